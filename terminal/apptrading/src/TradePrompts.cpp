@@ -43,6 +43,16 @@ int TradePrompts::execQuestion(QDialog& box)
     return result;
 }
 
+bool TradePrompts::askRepeat(const QString& title, const QString& text, QWidget* parent)
+{
+    // On the stack: the box must not delete itself when closed.
+    MessageDialog box(title, true, false, parent);
+    box.setAttribute(Qt::WA_DeleteOnClose, false);
+    box.SetBtnText(LTranslater::getTranstext(961), LTranslater::getTranstext(7));
+    box.SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
+    return execQuestion(box) == 1;
+}
+
 void TradePrompts::closeOpenQuestions()
 {
     // A copy: a box closed here leaves the list when its exec returns.

@@ -29,6 +29,9 @@ public:
     // The warning text of a kind; empty for none of the three.
     static QString warningText(const QString& kind);
 
+    // The question before a request goes again while one alike has no answer yet: Continue
+    // (text 961) or Cancel (text 7); true for Continue. One of the open trade questions.
+    static bool askRepeat(const QString& title, const QString& text, QWidget* parent);
     // Runs a question box (modal) as one of the open trade questions; its exec answer.
     static int execQuestion(QDialog& box);
     // The trade account was locked or logged out: every open trade question is closed as

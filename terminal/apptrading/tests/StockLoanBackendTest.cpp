@@ -31,6 +31,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -114,6 +115,10 @@ protected:
         };
         s.confirmWanted = [] { return true; };
         s.cancelWanted = [] { return false; }; // the cancel's question has its own test
+        s.askRepeat = [this](const QString&, const QString& text) {
+            repeatQuestions << text;
+            return false;
+        };
         s.confirm = [this](const QString&, const QPoint&, QList<QString>&) {
             ++confirmations;
             // Clicked again and Enter held while the confirmation is up.
@@ -128,12 +133,15 @@ protected:
 
     void TearDown() override
     {
+        server->setStalled(false);
         if (dialog) dialog->waitForWorkers();
         dialog.reset();
         QCoreApplication::processEvents();
         LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
         manager->stopOMS();
         channel->clearCaches();
+        channel->forgetAwaitedOrders();
+        channel->setAnswerClock({});
         server.reset();
     }
 
@@ -154,6 +162,7 @@ protected:
     OMSTradeChannel* channel = nullptr;
     std::unique_ptr<StockLoanWidget> dialog;
     QStringList messages;
+    QStringList repeatQuestions;
     int confirmations = 0;
 };
 
@@ -205,6 +214,43 @@ TEST_F(StockLoanBackend, HammeredSubmitSendsOneLoanOrderThatComesBackAndCancelsI
     // The trade account logs out: the list empties at once.
     dialog->onTradeLogout();
     EXPECT_EQ(dialog->orderModel()->rowCount(), 0);
+}
+
+// A loan order into an order system that has gone silent: the dialog shows it sent, then of
+// unknown outcome past the channel's limit, never failed; an identical one is asked first; the
+// answer that comes once the order system is back ends it.
+TEST_F(StockLoanBackend, ALoanOrderIntoASilentOrderSystemIsShownUnknownUntilItsAnswer)
+{
+    std::atomic<qint64> now{1000};
+    channel->forgetAwaitedOrders();
+    channel->setAnswerClock([&] { return now.load(); });
+    dialog->loadStock(aapl());
+    ASSERT_TRUE(waitFor([&] { return dialog->currentStock().code == QLatin1String("AAPL"); }));
+    const auto shown = [&] {
+        QLabel* line = dialog->requestStateLine();
+        return line->isVisible() ? line->text() : QString();
+    };
+    const QString order = LTranslater::getTranstext(1000) + QStringLiteral(" AAPL 300");
+    server->setStalled(true);
+    dialog->quantityInput()->setLText(QStringLiteral("300"));
+    dialog->submitButton()->click();
+    ASSERT_TRUE(waitFor([&] { return shown() == LTranslater::getTranstext(9663).arg(order); })) << shown().toStdString();
+
+    now += OMSTradeChannel::kAnswerLimitMs;
+    channel->checkAnswerDeadlines();
+    ASSERT_TRUE(waitFor([&] { return shown() == LTranslater::getTranstext(9664).arg(order); })) << shown().toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    // The same again while unanswered: asked first, and not sent when declined.
+    dialog->submitButton()->click();
+    dialog->waitForWorkers();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repeatQuestions, QStringList{LTranslater::getTranstext(9662)});
+    EXPECT_EQ(channel->ordersAwaitingAnswer(), 1);
+
+    server->setStalled(false);
+    ASSERT_TRUE(waitFor([&] { return shown().isEmpty(); })) << shown().toStdString();
+    EXPECT_EQ(requestsOf(*server, QV::ReqStockLoanOrderInsert::StructId), 1u);
+    EXPECT_EQ(channel->ordersAwaitingAnswer(), 0);
 }
 
 namespace {

@@ -102,11 +102,15 @@ protected:
         };
         s.tip = [] { return QString(); };
         s.insert = [this](const QV::ReqStockLoanOrderInsert& r) {
+            // As the channel does: the request is named on the sending thread before it leaves.
+            if (nameRequests)
+                name(loanText(1000) + QLatin1Char(' ') + QLatin1String(r.Code) + QLatin1Char(' ') + QString::number(r.Vol));
             std::lock_guard<std::mutex> lock(mutex);
             inserts.push_back(r);
             return insertResult;
         };
         s.cancel = [this](const QV::ReqStockLoanOrderCancel& r) {
+            if (nameRequests) name(loanText(458) + QLatin1Char(' ') + QLatin1String(r.OrdID));
             std::lock_guard<std::mutex> lock(mutex);
             cancels.push_back(r);
             return cancelResult;
@@ -139,6 +143,10 @@ protected:
             cancelQuestions << title + QLatin1Char('|') + text;
             if (duringCancelQuestion) duringCancelQuestion();
             return cancelAnswer;
+        };
+        s.askRepeat = [this](const QString& title, const QString& text) {
+            repeatQuestions << title + QLatin1Char('|') + text;
+            return repeatAnswer;
         };
         dialog = std::make_unique<StockLoanWidget>(s, nullptr);
         // The test ticks the search timer itself.
@@ -183,6 +191,23 @@ protected:
         settle();
     }
 
+    // The channel's name of a request: a request id and the description.
+    void name(const QString& description)
+    {
+        int id = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            id = 900000 + static_cast<int>(named.size()) + 1;
+            named.push_back({id, description});
+        }
+        emit OMSTradeChannel::getInstance()->sigOrderAwaiting(id, description);
+    }
+    // What the line of requests under way shows, or empty when it is hidden.
+    QString requestState() const
+    {
+        return dialog->requestStateLine()->isVisible() ? dialog->requestStateLine()->text() : QString();
+    }
+
     int searchCount()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -212,6 +237,10 @@ protected:
     int cancelAnswer = 1;
     QStringList cancelQuestions;
     std::function<void()> duringCancelQuestion;
+    bool nameRequests = false;
+    std::vector<std::pair<int, QString>> named;
+    QStringList repeatQuestions;
+    bool repeatAnswer = false;
     std::unique_ptr<StockLoanWidget> dialog;
 };
 
@@ -706,6 +735,134 @@ TEST_F(StockLoanWidgetTest, TheOperationColumnFitsBesideTheScrollBar)
     LTranslater::lg = LTranslater::English;
 }
 
+// A loan order the order system leaves unanswered is shown sent, then of unknown outcome past
+// its limit (never failed); an identical one meanwhile goes only when the trader says so; the
+// order's answer or its first report ends what is shown.
+TEST_F(StockLoanWidgetTest, AnUnansweredLoanOrderIsShownSentThenUnknownAndAnIdenticalOneAsksFirst)
+{
+    nameRequests = true;
+    loadAndWait(QStringLiteral("AAPL"));
+    const auto submit = [&](const char* quantity) {
+        dialog->quantityInput()->setLText(QLatin1String(quantity));
+        dialog->submitButton()->click();
+        settle();
+    };
+    const auto sent = [&](int k) { return loanText(9663).arg(named.at(k).second); };
+    const auto unknown = [&](int k) { return loanText(9664).arg(named.at(k).second); };
+    const auto emitList = [&] {
+        emit OMSTradeChannel::getInstance()->sigRespLoanStockList(QV::RspInfoField{});
+        settle();
+    };
+    EXPECT_TRUE(requestState().isEmpty());
+    submit("100");
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].second, loanText(1000) + QStringLiteral(" AAPL 100"));
+    EXPECT_EQ(requestState(), sent(0)) << "the dialog does not say its loan order is being sent";
+
+    emit OMSTradeChannel::getInstance()->sigOrderOutcomeUnknown(named[0].first, named[0].second);
+    settle();
+    EXPECT_EQ(requestState(), unknown(0));
+    EXPECT_TRUE(messages.isEmpty()) << "an unknown outcome is not a failure: " << messages.join('|').toStdString();
+
+    // The same again: asked first with the ticket's question; declined, nothing goes.
+    repeatAnswer = false;
+    submit("100");
+    EXPECT_EQ(repeatQuestions, QStringList{loanText(394) + QLatin1Char('|') + loanText(9662)});
+    EXPECT_EQ(inserts.size(), 1u);
+    repeatAnswer = true;
+    submit("100");
+    ASSERT_EQ(inserts.size(), 2u);
+    EXPECT_EQ(repeatQuestions.size(), 2);
+    // Another quantity is another order: no question.
+    submit("200");
+    EXPECT_EQ(inserts.size(), 3u);
+    EXPECT_EQ(repeatQuestions.size(), 2);
+    ASSERT_EQ(named.size(), 3u);
+    EXPECT_EQ(requestState(), QStringList({unknown(0), sent(2), sent(1)}).join(QLatin1Char('\n')));
+
+    // A report of a new loan order alike ends the oldest that can be it; an order listed
+    // before it was sent is not its report.
+    orders = {loanOrder(QStringLiteral("AAPL"), QStringLiteral("L-9"), 1)};
+    orders[0].exchange = 9;
+    emitList();
+    EXPECT_EQ(requestState(), QStringList({sent(2), sent(1)}).join(QLatin1Char('\n')));
+    // An answer, a refusal as well, ends its own request only.
+    emit OMSTradeChannel::getInstance()->sigOrderAnswered(named[2].first, 3006, false, named[2].second);
+    settle();
+    EXPECT_EQ(requestState(), sent(1));
+    emit OMSTradeChannel::getInstance()->sigOrderOutcomeUnknown(named[1].first, named[1].second);
+    settle();
+    EXPECT_EQ(requestState(), unknown(1));
+    emitList(); // the same report again is no other order's
+    EXPECT_EQ(requestState(), unknown(1));
+    emit OMSTradeChannel::getInstance()->sigOrderAnswered(named[1].first, 0, true, named[1].second);
+    settle();
+    EXPECT_TRUE(requestState().isEmpty());
+    EXPECT_FALSE(dialog->requestStateLine()->isVisible());
+    // No longer awaited: the same order goes without a question.
+    submit("100");
+    EXPECT_EQ(inserts.size(), 4u);
+    EXPECT_EQ(repeatQuestions.size(), 2);
+    ASSERT_EQ(named.size(), 4u);
+    emitList(); // L-9 was listed before this one left
+    EXPECT_EQ(requestState(), sent(3));
+    // The trade account logs out: nothing of its session is awaited any more.
+    dialog->onTradeLogout();
+    EXPECT_TRUE(requestState().isEmpty());
+}
+
+// A loan cancel goes once while it awaits its answer; past its limit it is of unknown outcome,
+// and another cancel of the order is asked first; the order's report that it no longer queues
+// ends them.
+TEST_F(StockLoanWidgetTest, AnUnansweredLoanCancelGoesOnceThenAsksBeforeAnother)
+{
+    nameRequests = true;
+    orders = {loanOrder(QStringLiteral("TSLA"), QStringLiteral("L-1"), 1), loanOrder(QStringLiteral("NVDA"), QStringLiteral("L-2"), 1)};
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(QV::RspInfoField{});
+    settle();
+    const auto clickCancel = [&](int row) {
+        QTest::mouseClick(dialog->orderView()->viewport(), Qt::LeftButton, {},
+                          dialog->orderView()->visualRect(dialog->orderModel()->index(row, 3)).center());
+        settle();
+    };
+    clickCancel(0);
+    ASSERT_EQ(cancels.size(), 1u);
+    ASSERT_EQ(named.size(), 1u);
+    const QString cancel = loanText(458) + QStringLiteral(" L-1");
+    EXPECT_EQ(requestState(), loanText(9663).arg(cancel));
+    // Clicked again while it awaits its answer: nothing goes, nothing is asked.
+    clickCancel(0);
+    EXPECT_EQ(cancels.size(), 1u);
+    EXPECT_TRUE(repeatQuestions.isEmpty());
+    // Another order's cancel is its own.
+    clickCancel(1);
+    EXPECT_EQ(cancels.size(), 2u);
+    emit OMSTradeChannel::getInstance()->sigOrderAnswered(named[1].first, 0, false, named[1].second);
+
+    emit OMSTradeChannel::getInstance()->sigOrderOutcomeUnknown(named[0].first, named[0].second);
+    settle();
+    EXPECT_EQ(requestState(), loanText(9664).arg(cancel));
+    EXPECT_TRUE(messages.isEmpty());
+    // Another cancel after one of unknown outcome: asked first, whatever the flags say.
+    repeatAnswer = false;
+    clickCancel(0);
+    ASSERT_EQ(repeatQuestions.size(), 1);
+    EXPECT_TRUE(repeatQuestions[0].startsWith(loanText(440) + QLatin1Char('|'))) << repeatQuestions[0].toStdString();
+    EXPECT_TRUE(repeatQuestions[0].endsWith(loanText(9694))) << repeatQuestions[0].toStdString();
+    EXPECT_TRUE(cancelQuestions.isEmpty());
+    EXPECT_EQ(cancels.size(), 2u);
+    repeatAnswer = true;
+    clickCancel(0);
+    ASSERT_EQ(cancels.size(), 3u);
+    EXPECT_STREQ(cancels[2].OrdID, "L-1");
+    EXPECT_EQ(requestState(), loanText(9664).arg(cancel) + QLatin1Char('\n') + loanText(9663).arg(cancel));
+    // The order's report that it was cancelled ends both.
+    orders[0].status = QV::ORDER_STATUS_CANCELED;
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(QV::RspInfoField{});
+    settle();
+    EXPECT_TRUE(requestState().isEmpty());
+}
+
 // In the terminal's skin, so in a process of its own.
 class StockLoanScreenshotTest : public StockLoanWidgetTest {
 protected:
@@ -728,4 +885,50 @@ TEST_F(StockLoanScreenshotTest, DialogWithItsPopupAndOrders)
     settle();
     ASSERT_FALSE(dialog->popup()->isHidden());
     EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/lending-popup.png")));
+}
+
+// The line of an unanswered loan order and of an unknown cancel, in both languages: whole,
+// inside the form, under the submit button.
+TEST_F(StockLoanScreenshotTest, DialogWithUnansweredRequests)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    dialog->setFixedSize(700, 400);
+    nameRequests = true;
+    orders = {loanOrder(QStringLiteral("TSLA"), QStringLiteral("L-1"), 1)};
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(QV::RspInfoField{});
+    loadAndWait(QStringLiteral("AAPL"));
+    dialog->quantityInput()->setLText(QStringLiteral("100"));
+    dialog->submitButton()->click();
+    settle();
+    QTest::mouseClick(dialog->orderView()->viewport(), Qt::LeftButton, {},
+                      dialog->orderView()->visualRect(dialog->orderModel()->index(0, 3)).center());
+    settle();
+    ASSERT_EQ(named.size(), 2u);
+    emit OMSTradeChannel::getInstance()->sigOrderOutcomeUnknown(named[1].first, named[1].second);
+    settle();
+    struct Lang {
+        const char* file;
+        LTranslater::Language lg;
+        const char* picture;
+    };
+    for (const Lang& language : {Lang{"/Sim_chinese.ini", LTranslater::Chinese, "/lending-unanswered-zh.png"},
+                                 Lang{"/English.ini", LTranslater::English, "/lending-unanswered-en.png"}}) {
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR) + QLatin1String(language.file)));
+        LTranslater::lg = language.lg;
+        // The texts of the new language: the requests are named again.
+        emit OMSTradeChannel::getInstance()->sigOrderOutcomeUnknown(named[1].first, named[1].second);
+        settle();
+        QLabel* line = dialog->requestStateLine();
+        ASSERT_TRUE(line->isVisible()) << language.file;
+        EXPECT_EQ(line->text().count(QLatin1Char('\n')), 1) << language.file;
+        EXPECT_TRUE(line->text().startsWith(LTranslater::getTranstext(9664).arg(named[1].second))) << language.file;
+        EXPECT_GE(line->height(), line->heightForWidth(line->width())) << language.file << " the line is cut";
+        const QRect onDialog(line->mapTo(dialog.get(), QPoint(0, 0)), line->size());
+        EXPECT_TRUE(dialog->rect().contains(onDialog)) << language.file;
+        EXPECT_GT(onDialog.top(), dialog->submitButton()->mapTo(dialog.get(), QPoint(0, dialog->submitButton()->height())).y());
+        EXPECT_TRUE(dialog->grab().save(folder + QLatin1String(language.picture)));
+    }
+    LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini"));
+    LTranslater::lg = LTranslater::English;
 }

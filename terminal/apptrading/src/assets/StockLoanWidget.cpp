@@ -43,6 +43,24 @@ QString tx(int n)
     return LTranslater::getTranstext(n);
 }
 
+// The trade requests' own texts: sent and awaiting its answer, of unknown outcome, and the
+// questions before an identical order or another cancel of the same order goes.
+constexpr int kTextAwaitingAnswer = 9663;
+constexpr int kTextOutcomeUnknown = 9664;
+constexpr int kTextRepeatUnanswered = 9662;
+constexpr int kTextRepeatCancel = 9694;
+// The ticket's and the page's own bound on the requests they follow.
+constexpr int kMaxAwaited = 64;
+
+// Set on a worker while it hands one request of a dialog to the channel, which names the
+// request (sigOrderAwaiting) on that same thread before it leaves.
+struct Naming {
+    const void* owner = nullptr;
+    int requestId = 0;
+    std::function<void(int, const QString&)> named;
+};
+thread_local Naming* t_naming = nullptr;
+
 void copyText(char* out, std::size_t size, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -123,6 +141,7 @@ StockLoanWidget::Services StockLoanWidget::defaultServices()
     s.confirm = [](const QString& title, const QPoint& at, QList<QString>& lines) {
         return TradePrompts::DataBaseNew(ReadLocalDataBase::TradingOrderWindow, title, at, lines, 1);
     };
+    s.askRepeat = [](const QString& title, const QString& text) { return TradePrompts::askRepeat(title, text, nullptr); };
     return s;
 }
 
@@ -158,6 +177,15 @@ StockLoanWidget::StockLoanWidget(const Services& services, QWidget* parent) : Ba
     connect(channel, &OMSTradeChannel::sigRtnCancelStockLoanOrder, this, &StockLoanWidget::onCancelLoanOrderError,
             Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigForceLogout, this, &StockLoanWidget::onTradeLogout, Qt::QueuedConnection);
+    // Raised inside the request on the sending worker: direct, so that the dialog learns the
+    // request id of its own order or cancel before any answer can be delivered.
+    connect(channel, &OMSTradeChannel::sigOrderAwaiting, this,
+            [this](int requestId, const QString& description) { onRequestNamed(requestId, description); },
+            Qt::DirectConnection);
+    connect(channel, &OMSTradeChannel::sigOrderOutcomeUnknown, this,
+            [this](int requestId) { onRequestOutcomeUnknown(requestId); }, Qt::QueuedConnection);
+    connect(channel, &OMSTradeChannel::sigOrderAnswered, this,
+            [this](int requestId, int errorId) { onRequestAnswered(requestId, errorId); }, Qt::QueuedConnection);
     connect(m_orderView, &QAbstractItemView::clicked, this, &StockLoanWidget::onOrderListClicked);
     connect(m_popup, &QAbstractItemView::clicked, this, &StockLoanWidget::onCanLoanStockChosen);
     connect(m_popup, &LoanStockTableView::sigInderEnter, this, &StockLoanWidget::onCanLoanStockChosen);
@@ -230,6 +258,12 @@ void StockLoanWidget::build()
     m_submit = new QPushButton(tx(1006), m_content);
     m_submit->setObjectName(QStringLiteral("sellButton"));
     m_submit->setFixedHeight(30);
+    m_stateLine = new QLabel(m_content);
+    m_stateLine->setObjectName(QStringLiteral("loanStateLine"));
+    m_stateLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_stateLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_stateLine->setWordWrap(true);
+    m_stateLine->hide();
 
     m_grid = new QGridLayout;
     m_grid->setContentsMargins(0, 0, 0, 0);
@@ -249,6 +283,7 @@ void StockLoanWidget::build()
     m_grid->addWidget(m_tipTitle, 6, 0, 1, 1);
     m_grid->addWidget(m_tipLabel, 7, 0, 1, 4);
     m_grid->addWidget(m_submit, 8, 0, 1, 4);
+    m_grid->addWidget(m_stateLine, 9, 0, 1, 4);
 
     const auto makeView = [this](int kind, const char* name, const char* header, int rowHeight, const QList<int>& texts,
                                  StockLoanTableModel*& model, ArrowDelegate*& delegate) {
@@ -549,6 +584,13 @@ void StockLoanWidget::onSubmit()
             return;
         }
     }
+    // As for the ticket's orders: while one alike has no answer, the same goes again only when
+    // the trader says so.
+    if (awaitsLoanOrderAlike(m_stock.code, m_stock.exchange, quantity)
+        && !(m_services.askRepeat && m_services.askRepeat(tx(394), tx(kTextRepeatUnanswered)))) {
+        done();
+        return;
+    }
     QV::ReqStockLoanOrderInsert r;
     std::memset(&r, 0, sizeof r);
     copyText(r.Acct, sizeof r.Acct, m_services.fundsAccount());
@@ -557,20 +599,155 @@ void StockLoanWidget::onSubmit()
     r.Vol = quantity;
     r.TIF = static_cast<QV::TimeInForceType>(2);
     m_errorShown = false;
-    QPointer<StockLoanWidget> self(this);
-    run([self, r, insert = m_services.insert] {
-        const int result = insert(r);
-        QMetaObject::invokeMethod(qApp, [self, result] {
-                if (!self) return;
-                self->m_submitting = false;
-                // An order that never left has no answer to come: said now. One the order system
-                // already answered (its "not connected") is not told twice.
-                if (result != 0 && !self->m_errorShown) {
-                    self->m_errorShown = true;
-                    self->m_services.message(tx(394), tx(464) + QStringLiteral(":   ") + tx(511), false);
-                }
-            }, Qt::QueuedConnection);
+    AwaitedLoan awaited;
+    awaited.code = m_stock.code;
+    awaited.exchange = m_stock.exchange;
+    awaited.volume = quantity;
+    for (const LoanStockOrder& o : m_services.loanOrders ? m_services.loanOrders() : m_loanOrders)
+        if (o.code == awaited.code && o.volume == quantity && marketOf(o.exchange) == marketOf(awaited.exchange))
+            awaited.knownIds.insert(o.orderId);
+    sendLoanRequest(awaited, [r, insert = m_services.insert] { return insert(r); }, [this](int result) {
+        m_submitting = false;
+        // An order that never left has no answer to come: said now. One the order system
+        // already answered (its "not connected") is not told twice.
+        if (result != 0 && !m_errorShown) {
+            m_errorShown = true;
+            m_services.message(tx(394), tx(464) + QStringLiteral(":   ") + tx(511), false);
+        }
     });
+}
+
+void StockLoanWidget::sendLoanRequest(const AwaitedLoan& prepared, std::function<int()> send,
+                                      std::function<void(int)> done)
+{
+    run([this, prepared, send = std::move(send), done = std::move(done)] {
+        Naming naming;
+        naming.owner = this;
+        naming.named = [this, prepared](int requestId, const QString& description) {
+            AwaitedLoan awaited = prepared;
+            awaited.requestId = requestId;
+            awaited.description = description;
+            // Posted before the request leaves: its answer, queued after it, finds it here.
+            QMetaObject::invokeMethod(this, [this, awaited] { onRequestAwaiting(awaited); }, Qt::QueuedConnection);
+        };
+        t_naming = &naming;
+        const int result = send();
+        t_naming = nullptr;
+        const int requestId = naming.requestId;
+        // Queued to this dialog, which waits for its workers before it goes.
+        QMetaObject::invokeMethod(this, [this, requestId, result, done] {
+            onRequestLeft(requestId, result);
+            if (done) done(result);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void StockLoanWidget::onRequestNamed(int requestId, const QString& description)
+{
+    // Any thread: only a request this dialog's worker is handing over right now, and only the
+    // first name it gets.
+    Naming* naming = t_naming;
+    if (!naming || naming->owner != this || !naming->named) return;
+    naming->requestId = requestId;
+    const auto named = std::move(naming->named);
+    naming->named = nullptr;
+    named(requestId, description);
+}
+
+void StockLoanWidget::onRequestAwaiting(const AwaitedLoan& awaited)
+{
+    m_awaited.append(awaited);
+    while (m_awaited.size() > kMaxAwaited) m_awaited.removeFirst();
+    updateRequestState();
+}
+
+void StockLoanWidget::onRequestLeft(int requestId, int result)
+{
+    // Not sent: the channel awaits nothing, and neither does the dialog.
+    if (result == 0 || requestId == 0) return;
+    onRequestAnswered(requestId, result);
+}
+
+void StockLoanWidget::onRequestOutcomeUnknown(int requestId)
+{
+    for (AwaitedLoan& a : m_awaited)
+        if (a.requestId == requestId) a.unknown = true;
+    updateRequestState();
+}
+
+void StockLoanWidget::onRequestAnswered(int requestId, int errorId)
+{
+    for (int i = 0; i < m_awaited.size(); ++i) {
+        if (m_awaited.at(i).requestId != requestId) continue;
+        // An order accepted before its report: the report that follows is this order's.
+        if (errorId == 0 && !m_awaited.at(i).cancel) {
+            m_acceptedUnreported.append(m_awaited.at(i));
+            while (m_acceptedUnreported.size() > kMaxAwaited) m_acceptedUnreported.removeFirst();
+        }
+        m_awaited.removeAt(i);
+        updateRequestState();
+        return;
+    }
+}
+
+void StockLoanWidget::settleByReports(const QList<LoanStockOrder>& orders)
+{
+    const int before = m_awaited.size();
+    const auto alike = [](const AwaitedLoan& a, const LoanStockOrder& o) {
+        return !a.cancel && !a.knownIds.contains(o.orderId) && a.code == o.code && a.volume == o.volume
+               && marketOf(a.exchange) == marketOf(o.exchange);
+    };
+    for (const LoanStockOrder& o : orders) {
+        // An order that no longer queues: what became of it is the outcome of its cancels.
+        if (o.status != QV::ORDER_STATUS_PENDING && o.status != QV::ORDER_STATUS_NEW) {
+            for (int i = m_awaited.size() - 1; i >= 0; --i)
+                if (m_awaited.at(i).cancel && m_awaited.at(i).orderId == o.orderId) m_awaited.removeAt(i);
+        }
+        // A new order alike is the report of the oldest loan order that can be it, one accepted
+        // before one still awaited; the others know it as another's from then on.
+        bool taken = false;
+        for (QList<AwaitedLoan>* list : {&m_acceptedUnreported, &m_awaited}) {
+            for (int i = 0; i < list->size() && !taken; ++i) {
+                if (!alike(list->at(i), o)) continue;
+                list->removeAt(i);
+                taken = true;
+            }
+        }
+        if (!taken) continue;
+        for (QList<AwaitedLoan>* list : {&m_acceptedUnreported, &m_awaited})
+            for (AwaitedLoan& a : *list)
+                if (!a.cancel) a.knownIds.insert(o.orderId);
+    }
+    if (m_awaited.size() != before) updateRequestState();
+}
+
+bool StockLoanWidget::awaitsLoanOrderAlike(const QString& code, int exchange, int volume) const
+{
+    for (const AwaitedLoan& a : m_awaited)
+        if (!a.cancel && a.code == code && a.volume == volume && marketOf(a.exchange) == marketOf(exchange)) return true;
+    return false;
+}
+
+const StockLoanWidget::AwaitedLoan* StockLoanWidget::awaitedCancel(const QString& orderId) const
+{
+    const AwaitedLoan* found = nullptr;
+    for (const AwaitedLoan& a : m_awaited)
+        if (a.cancel && a.orderId == orderId && (!found || !a.unknown)) found = &a;
+    return found;
+}
+
+void StockLoanWidget::updateRequestState()
+{
+    // The requests of unknown outcome first, the latest on top; then those awaiting their answer.
+    QStringList lines;
+    for (bool unknown : {true, false})
+        for (int i = m_awaited.size() - 1; i >= 0; --i)
+            if (m_awaited.at(i).unknown == unknown)
+                lines << tx(unknown ? kTextOutcomeUnknown : kTextAwaitingAnswer).arg(m_awaited.at(i).description);
+    const QString text = lines.join(QLatin1Char('\n'));
+    m_stateLine->setText(text);
+    m_stateLine->setToolTip(text);
+    m_stateLine->setVisible(!text.isEmpty());
 }
 
 void StockLoanWidget::onInsertLoanOrderError(const QV::RspInfoField& info)
@@ -591,13 +768,21 @@ void StockLoanWidget::onCancelLoanOrderError(const QV::RspInfoField& info)
 
 void StockLoanWidget::onLoanOrderListChanged(const QV::RspInfoField& info)
 {
-    if (isHidden() || info.ErrorID != 0) return;
+    if (info.ErrorID != 0) return;
+    // Reports end what they answer also while the dialog is hidden.
+    if ((!m_awaited.isEmpty() || !m_acceptedUnreported.isEmpty()) && m_services.loanOrders) settleByReports(m_services.loanOrders());
+    if (isHidden()) return;
     m_loanOrders = m_services.loanOrders();
     m_orderModel->setLoanOrders(m_loanOrders);
 }
 
 void StockLoanWidget::onTradeLogout()
 {
+    // The channel forgets what it awaited of the session; so does the dialog.
+    m_awaited.clear();
+    m_acceptedUnreported.clear();
+    m_cancelsLeaving.clear();
+    updateRequestState();
     m_loanOrders.clear();
     m_orderModel->setLoanOrders({});
     updateLoginState();
@@ -617,38 +802,57 @@ void StockLoanWidget::onOrderListClicked(const QModelIndex& index)
             stock.command = 1;
             emit sigSendStock(stock);
         } else if (operation == tx(458)) {
-            // Asked first, as a cancel of today's orders is; the answer's own event loop may
-            // see pushes, so the order is looked up again by its id afterwards.
-            if (m_services.cancelWanted && m_services.cancelWanted()) {
-                const QString text = tx(9700) + QStringLiteral("\n") + row.name + QStringLiteral("  ") + row.code
-                                     + QStringLiteral("  ") + QString::number(row.volume) + QStringLiteral("\n")
-                                     + tx(454) + QStringLiteral(": ") + row.orderId;
-                if (!m_services.confirmCancel || m_services.confirmCancel(tx(440), text) != 1) return;
-                bool stillQueued = false;
-                for (const LoanStockOrder& o : m_services.loanOrders ? m_services.loanOrders() : m_loanOrders)
-                    if (o.orderId == row.orderId) stillQueued = o.status == QV::ORDER_STATUS_PENDING || o.status == QV::ORDER_STATUS_NEW;
-                if (!stillQueued) return;
-            }
-            // The order's own code and exchange, whatever stock the form shows.
-            QV::ReqStockLoanOrderCancel r;
-            std::memset(&r, 0, sizeof r);
-            copyText(r.Code, sizeof r.Code, row.code);
-            r.Exch = Utility::omsInstrumentExchange(row.exchange);
-            copyText(r.OrdID, sizeof r.OrdID, row.orderId);
-            QPointer<StockLoanWidget> self(this);
-            run([self, r, cancel = m_services.cancel] {
-                const int result = cancel(r);
-                // A cancel that never left has no answer to come: said now.
-                if (result == 0) return;
-                QMetaObject::invokeMethod(qApp, [self] {
-                    if (self) self->m_services.message(tx(440), tx(464) + QStringLiteral(":   ") + tx(511), false);
-                }, Qt::QueuedConnection);
-            });
+            cancelLoanOrder(row);
         }
         return;
     }
     const StockSearch stock = m_services.findStock(row.code, row.exchange);
     if (!stock.code.isEmpty()) loadStock(stock);
+}
+
+void StockLoanWidget::cancelLoanOrder(const LoanStockOrder& row)
+{
+    const AwaitedLoan* earlier = awaitedCancel(row.orderId);
+    // One cancel at a time: while the last one awaits its answer, nothing goes.
+    if (m_cancelsLeaving.contains(row.orderId) || (earlier && !earlier->unknown)) return;
+    const QString named = row.name + QStringLiteral("  ") + row.code + QStringLiteral("  ") + QString::number(row.volume);
+    // The answer's own event loop may see pushes, so the order is looked up again by its id
+    // afterwards.
+    const auto stillQueued = [this, &row] {
+        bool queued = false;
+        for (const LoanStockOrder& o : m_services.loanOrders ? m_services.loanOrders() : m_loanOrders)
+            if (o.orderId == row.orderId) queued = o.status == QV::ORDER_STATUS_PENDING || o.status == QV::ORDER_STATUS_NEW;
+        return queued;
+    };
+    if (earlier) {
+        // Again after one of unknown outcome: one question, whatever the flags say.
+        const QString text = named + QStringLiteral("\n") + tx(kTextRepeatCancel);
+        if (!m_services.askRepeat || !m_services.askRepeat(tx(440), text) || !stillQueued()) return;
+    } else if (m_services.cancelWanted && m_services.cancelWanted()) {
+        // Asked first, as a cancel of today's orders is.
+        const QString text = tx(9700) + QStringLiteral("\n") + named + QStringLiteral("\n") + tx(454)
+                             + QStringLiteral(": ") + row.orderId;
+        if (!m_services.confirmCancel || m_services.confirmCancel(tx(440), text) != 1 || !stillQueued()) return;
+    }
+    // The question's loop may have let another cancel of it go meanwhile.
+    const AwaitedLoan* meanwhile = awaitedCancel(row.orderId);
+    if (m_cancelsLeaving.contains(row.orderId) || (meanwhile && !meanwhile->unknown)) return;
+    // The order's own code and exchange, whatever stock the form shows.
+    QV::ReqStockLoanOrderCancel r;
+    std::memset(&r, 0, sizeof r);
+    copyText(r.Code, sizeof r.Code, row.code);
+    r.Exch = Utility::omsInstrumentExchange(row.exchange);
+    copyText(r.OrdID, sizeof r.OrdID, row.orderId);
+    AwaitedLoan awaited;
+    awaited.cancel = true;
+    awaited.orderId = row.orderId;
+    const QString id = row.orderId;
+    m_cancelsLeaving.insert(id);
+    sendLoanRequest(awaited, [r, cancel = m_services.cancel] { return cancel(r); }, [this, id](int result) {
+        m_cancelsLeaving.remove(id);
+        // A cancel that never left has no answer to come: said now.
+        if (result != 0) m_services.message(tx(440), tx(464) + QStringLiteral(":   ") + tx(511), false);
+    });
 }
 
 void StockLoanWidget::reSetSize()
@@ -661,6 +865,8 @@ void StockLoanWidget::reSetSize()
                        static_cast<QWidget*>(m_feeLabel), static_cast<QWidget*>(m_feeValue),
                        static_cast<QWidget*>(m_tipTitle), static_cast<QWidget*>(m_tipLabel)})
         w->setStyleSheet(small);
+    // In the colour of the ticket's line of the same requests.
+    m_stateLine->setStyleSheet(small + QStringLiteral("color:#F0A030;"));
     for (QWidget* w : {static_cast<QWidget*>(m_stockLabel), static_cast<QWidget*>(m_quantityLabel),
                        static_cast<QWidget*>(m_searchEdit)})
         w->setStyleSheet(large);

@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -66,6 +67,9 @@ public:
         // The question before a loan order is cancelled; 1 when confirmed. Asked only when wanted.
         std::function<bool()> cancelWanted;
         std::function<int(const QString& title, const QString& text)> confirmCancel;
+        // The question before a loan order or cancel goes again while one alike has no answer
+        // yet (pending, or of unknown outcome); true to send it all the same.
+        std::function<bool(const QString& title, const QString& text)> askRepeat;
     };
     static Services defaultServices();
 
@@ -101,6 +105,9 @@ public:
     QLabel* lombardValue() const { return m_lombardValue; }
     QLabel* feeValue() const { return m_feeValue; }
     QLabel* tipLabel() const { return m_tipLabel; }
+    // What became of the loan orders and cancels sent from here that have no answer yet:
+    // hidden while there are none.
+    QLabel* requestStateLine() const { return m_stateLine; }
     QTimer* searchTimer() { return &m_searchTimer; }
     StockSearch currentStock() const { return m_stock; }
     // Waits until the dialog's workers are idle (tests, and the destructor).
@@ -137,6 +144,38 @@ private:
     void onLoanOrderListChanged(const QV::RspInfoField& info);
     void onLoanPositionChanged(const QString& code, int exchange);
     void onOrderListClicked(const QModelIndex& index);
+    void cancelLoanOrder(const LoanStockOrder& row);
+
+    // A loan order or cancel sent and not answered yet, under the request id the channel gave
+    // it; followed past its answer limit (unknown, never failed) until its answer or report.
+    struct AwaitedLoan {
+        int requestId = 0;
+        bool cancel = false;
+        bool unknown = false;
+        QString description;
+        // A loan order: its stock and quantity, and the loan orders alike listed when it left,
+        // which are not its report.
+        QString code;
+        int exchange = 0;
+        int volume = 0;
+        QSet<QString> knownIds;
+        // A cancel: the order it cancels.
+        QString orderId;
+    };
+    // Hands the request to the order system on a worker; the channel names it as it leaves.
+    // `done` runs on the GUI thread with what sending gave.
+    void sendLoanRequest(const AwaitedLoan& prepared, std::function<int()> send, std::function<void(int)> done);
+    void onRequestNamed(int requestId, const QString& description);
+    void onRequestAwaiting(const AwaitedLoan& awaited);
+    void onRequestLeft(int requestId, int result);
+    void onRequestOutcomeUnknown(int requestId);
+    // errorId: the answer's (0 accepted), or what sending gave for a request that did not leave.
+    void onRequestAnswered(int requestId, int errorId);
+    // The loan orders' reports end what they answer: a new order alike, a cancelled order.
+    void settleByReports(const QList<LoanStockOrder>& orders);
+    bool awaitsLoanOrderAlike(const QString& code, int exchange, int volume) const;
+    const AwaitedLoan* awaitedCancel(const QString& orderId) const;
+    void updateRequestState();
     void writeSearchText(const QString& text);
     void run(std::function<void()> job);
 
@@ -154,6 +193,7 @@ private:
     QLabel* m_feeValue = nullptr;
     QLabel* m_tipTitle = nullptr;
     QLabel* m_tipLabel = nullptr;
+    QLabel* m_stateLine = nullptr;
     LoanSearchLineEdit* m_searchEdit = nullptr;
     StockNumWidget* m_quantity = nullptr;
     QPushButton* m_submit = nullptr;
@@ -182,5 +222,10 @@ private:
     bool m_errorShown = false;
     // True from a submit until its request has been handed to the order system.
     bool m_submitting = false;
+    QList<AwaitedLoan> m_awaited;
+    // Loan orders accepted whose report has not come yet (oldest first).
+    QList<AwaitedLoan> m_acceptedUnreported;
+    // Cancels confirmed whose request is still being handed over: one at a time per order.
+    QSet<QString> m_cancelsLeaving;
     QThreadPool m_pool;
 };

@@ -102,11 +102,7 @@ TradeWidget::TradeWidget(int number, QWidget* parent)
     riskCue = [this](const QString& kind) { return TradePrompts::TradeCue(kind, this); };
     // The questions' boxes live on the stack: they must not delete themselves when closed.
     askRepeatOrder = [this](const QString& text) {
-        MessageDialog box(LTranslater::getTranstext(394), true, false, this);
-        box.setAttribute(Qt::WA_DeleteOnClose, false);
-        box.SetBtnText(LTranslater::getTranstext(961), LTranslater::getTranstext(7));
-        box.SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
-        return TradePrompts::execQuestion(box) == 1;
+        return TradePrompts::askRepeat(LTranslater::getTranstext(394), text, this);
     };
     askPriceStep = [this](const QString& text) {
         MessageDialog box(LTranslater::getTranstext(394), true, false, this);
