@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -286,6 +287,60 @@ TEST(SarvikSolution, TheServiceNoticeShowsTheQuoteLinkDownWhenTheBarDoes)
     report(2);
     EXPECT_TRUE(waitFor([&] { return window.bottomWidget()->linkStateText() == LTranslater::getTranstext(192); }));
     EXPECT_TRUE(waitFor([&] { return notice->message(0).isEmpty() && !notice->isVisible(); }));
+}
+
+// While the quote link is lost the quote pages' prices are old: the pages show in grey until
+// the link is back (the trading page, fed by the order system, keeps its colours).
+TEST(SarvikSolution, QuotePagesShowGreyWhileTheQuoteLinkIsDown)
+{
+    Fixture f;
+    f.feed->connected = false;
+    f.feed->reconnectSucceeds = false;
+    SarvikSolution::Options options = f.options();
+    options.bottomTimings.linkCheckMs = 0;
+    SarvikSolution window(nullptr, options);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A red price on the market page, where the page paints it.
+    auto* price = new QLabel(window.page(2));
+    price->setAutoFillBackground(true);
+    QPalette red = price->palette();
+    red.setColor(QPalette::Window, QColor(255, 55, 55));
+    price->setPalette(red);
+    price->setGeometry(300, 300, 40, 20);
+    price->show();
+    auto shown = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = price->mapTo(window.mainContent(), price->rect().center());
+        return window.mainContent()->grab().toImage().pixelColor(at);
+    };
+    auto report = [](int state) {
+        MsgServiceStatus status;
+        status.type = 1;
+        status.state = state;
+        StockDataCenter::getInstance()->sigServiceStatusChanged(status);
+    };
+    EXPECT_EQ(shown(), QColor(255, 55, 55));
+
+    report(1);
+    ASSERT_TRUE(waitFor([&] { return window.bottomWidget()->quoteStale(); }));
+    const QColor stale = shown();
+    EXPECT_TRUE(stale.red() == stale.green() && stale.green() == stale.blue()) << stale.name().toStdString();
+    EXPECT_NE(window.page(3)->graphicsEffect(), nullptr);
+    EXPECT_EQ(window.page(10)->graphicsEffect(), nullptr);
+    // The second service coming back is not the quote link.
+    MsgServiceStatus second;
+    second.type = 2;
+    second.state = 2;
+    StockDataCenter::getInstance()->sigServiceStatusChanged(second);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.bottomWidget()->quoteStale());
+
+    f.feed->connected = true;
+    report(2);
+    ASSERT_TRUE(waitFor([&] { return !window.bottomWidget()->quoteStale(); }));
+    EXPECT_EQ(shown(), QColor(255, 55, 55));
+    EXPECT_EQ(window.page(3)->graphicsEffect(), nullptr);
 }
 
 TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothing)
