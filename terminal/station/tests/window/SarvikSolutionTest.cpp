@@ -1,6 +1,7 @@
 #include "StationTestSupport.h"
 #include "WindowFixture.h"
 
+#include "bottom/BottomLinkSeletWidget.h"
 #include "bottom/BottomWidget.h"
 #include "bottom/SuspensionMessageBox.h"
 #include "pages/SarvikAppTrading.h"
@@ -27,20 +28,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDataStream>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using WindowTest::waitFor;
 using WindowTest::Fixture;
@@ -341,6 +348,63 @@ TEST(SarvikSolution, QuotePagesShowGreyWhileTheQuoteLinkIsDown)
     ASSERT_TRUE(waitFor([&] { return !window.bottomWidget()->quoteStale(); }));
     EXPECT_EQ(shown(), QColor(255, 55, 55));
     EXPECT_EQ(window.page(3)->graphicsEffect(), nullptr);
+}
+
+// A press that closes an open drop-down goes on to what it fell on, so another drop-down opens
+// on its first click; a press on the open one's own opener only closes it. The clicks go
+// through the window system's way in, where Qt routes them to the open popup.
+TEST(SarvikSolution, ADropDownOpensOnItsFirstClickWhileAnotherIsOpen)
+{
+    Fixture f;
+    auto window = f.make();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    BottomWidget* bar = window->bottomWidget();
+    QWidget* link = bar->linkWidget();
+    QComboBox* markets = bar->marketBox();
+    auto* tool = window->menuWidget()->findChild<QPushButton*>(QStringLiteral("menuSettingBtn"));
+    ASSERT_NE(tool, nullptr);
+    auto click = [&](QWidget* w) {
+        QWindow* handle = window->windowHandle();
+        const QPoint at = w->mapTo(window.get(), w->rect().center());
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    };
+    auto lineList = [&] { return bar->linkSelectPopup() && bar->linkSelectPopup()->isVisible(); };
+    auto marketList = [&] { return markets->view()->isVisible(); };
+    auto toolMenu = [&] { return window->menuToolWidget()->isVisible(); };
+    struct Opener {
+        const char* name;
+        QWidget* widget;
+        std::function<bool()> open;
+    };
+    const std::vector<Opener> openers = {Opener{"line list", link, lineList},
+                                         Opener{"market list", markets, marketList},
+                                         Opener{"tool menu", tool, toolMenu}};
+    auto closeAll = [&] {
+        markets->hidePopup();
+        window->menuToolWidget()->hide();
+        if (bar->linkSelectPopup()) bar->linkSelectPopup()->hide();
+        QCoreApplication::processEvents();
+    };
+    for (const Opener& first : openers)
+        for (const Opener& second : openers) {
+            // The market list opens over its box: a click there is a click on the list.
+            if (first.widget == second.widget && second.widget == markets) continue;
+            SCOPED_TRACE(std::string(first.name) + " then " + second.name);
+            click(first.widget);
+            ASSERT_TRUE(first.open());
+            click(second.widget);
+            if (first.widget == second.widget) {
+                EXPECT_FALSE(first.open()) << "a press on its opener did not close the popup";
+            } else {
+                EXPECT_FALSE(first.open());
+                EXPECT_TRUE(second.open()) << "the first click only closed the other popup";
+            }
+            closeAll();
+        }
 }
 
 TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothing)
