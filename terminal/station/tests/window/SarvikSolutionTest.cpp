@@ -350,6 +350,35 @@ TEST(SarvikSolution, QuotePagesShowGreyWhileTheQuoteLinkIsDown)
     EXPECT_EQ(window.page(3)->graphicsEffect(), nullptr);
 }
 
+// A quote page built while the link is down (the program's window builds them after its first
+// paint) shows grey from the start.
+TEST(SarvikSolution, AQuotePageBuiltWhileTheQuoteLinkIsDownShowsGrey)
+{
+    Fixture f;
+    f.feed->connected = false;
+    f.feed->reconnectSucceeds = false;
+    SarvikSolution::Options options = f.options();
+    options.bottomTimings.linkCheckMs = 0;
+    options.pagesLater = true;
+    SarvikSolution window(nullptr, options);
+    ASSERT_FALSE(window.pagesToBuild().empty());
+    MsgServiceStatus status;
+    status.type = 1;
+    status.state = 1;
+    StockDataCenter::getInstance()->sigServiceStatusChanged(status);
+    ASSERT_TRUE(waitFor([&] { return window.bottomWidget()->quoteStale(); }));
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.pagesToBuild().empty(); }));
+    EXPECT_NE(window.page(2)->graphicsEffect(), nullptr);
+    EXPECT_NE(window.page(3)->graphicsEffect(), nullptr);
+    EXPECT_EQ(window.page(10)->graphicsEffect(), nullptr);
+    f.feed->connected = true;
+    status.state = 2;
+    StockDataCenter::getInstance()->sigServiceStatusChanged(status);
+    ASSERT_TRUE(waitFor([&] { return !window.bottomWidget()->quoteStale(); }));
+    EXPECT_EQ(window.page(3)->graphicsEffect(), nullptr);
+}
+
 // A press that closes an open drop-down goes on to what it fell on, so another drop-down opens
 // on its first click; a press on the open one's own opener only closes it. The clicks go
 // through the window system's way in, where Qt routes them to the open popup.
