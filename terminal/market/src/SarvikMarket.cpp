@@ -8,6 +8,8 @@
 #include <SarvikBLL/MarketChannel.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/OptionStockCache.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/LableButton.h>
@@ -23,11 +25,46 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QResizeEvent>
+#include <QSettings>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+constexpr int kOptionCategory = 0x20000;
+
+// The user's last chosen stock, kept in the user's settings file where the single-stock page
+// and the trading ticket keep theirs, so that the one chosen last is the one every page opens
+// on after a restart. None when nothing is stored or the stored code is no longer listed.
+StockSearch storedStock()
+{
+    const QString path = SettingSingleton::getInstance()->getCurrentUserIni();
+    if (path.isEmpty()) return StockSearch();
+    QSettings ini(path, QSettings::IniFormat);
+    const QString code = ini.value(QStringLiteral("Stock/Code")).toString();
+    bool ok = false;
+    const int exchange = ini.value(QStringLiteral("Stock/Exchang"), 0).toInt(&ok);
+    if (!ok || exchange == 0 || code.isEmpty()) return StockSearch();
+    StockSearch s = StockSearchCache::getInstance()->quickGet(code, exchange);
+    if (s.kind != StockSearch::KindInstrument) return StockSearch();
+    s.target = 0;
+    return s;
+}
+
+void storeStock(const StockSearch& s)
+{
+    if (s.kind != StockSearch::KindInstrument || s.instrumentType == kOptionCategory) return;
+    const QString path = SettingSingleton::getInstance()->getCurrentUserIni();
+    if (path.isEmpty()) return;
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Stock/Code"), s.code);
+    ini.setValue(QStringLiteral("Stock/Exchang"), s.exchange);
+}
+
+} // namespace
 
 NavigationStruct SarvikMarket::navigationModel()
 {
@@ -117,7 +154,12 @@ SarvikMarket::SarvikMarket(QWidget* parent, bool active) : FrameContainerBase(pa
     });
     connect(menu, &SarvikQuoteMenu::sigBtnClicked, this, &SarvikMarket::slotClicked);
     wireChannel();
-    connect(table, &SarvikQuoteTable::sigMouclick, this, &SarvikMarket::slotRelease);
+    connect(table, &SarvikQuoteTable::sigMouclick, this, [this](const StockSearch& stock) {
+        // The user's choice is kept; the table's own choice of the first block's stock is not.
+        if (!table->selectingFirst()) storeStock(stock);
+        slotRelease(stock);
+    });
+    table->setFirstChoice(storedStock());
     connect(table, &SarvikQuoteTable::sigStockSearch, this, [this](StockSearch s) { baseSendMessage(s); });
     if (cache) {
         connect(table, &SarvikQuoteTable::sigUpdateOrder, this, [this](RequestEditOptionStockOrderList& order) {
@@ -336,6 +378,7 @@ void SarvikMarket::onDishClick(const StockSearch& stock)
 {
     if (stock.kind == StockSearch::KindNone) return;
     dish->customStock(stock);
+    storeStock(stock);
     // Broadcast as the panel reported it: the receivers read its own message kind.
     baseSendMessage(stock);
 }

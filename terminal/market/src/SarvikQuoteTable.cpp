@@ -300,12 +300,19 @@ void SarvikQuoteTable::slotBlockChanged(QString name, BlockItemPtr block, bool o
             }
         }
     }
+    StockSearch firstChosen;
     if (block && firstSelection) {
         firstSelection = false;
-        if (!rowKeys.isEmpty()) {
+        if (firstChoice.kind != StockSearch::KindNone) {
+            firstChosen = firstChoice;
+        } else if (!rowKeys.isEmpty()) {
             const auto& first = block->m_Contracts.front();
-            const StockSearch s = StockSearchCache::getInstance()->quickGet(QString::fromStdString(first.code), first.exchange);
-            if (s.kind != StockSearch::KindNone) emit sigMouclick(s);
+            firstChosen = StockSearchCache::getInstance()->quickGet(QString::fromStdString(first.code), first.exchange);
+        }
+        if (firstChosen.kind != StockSearch::KindNone) {
+            announcingFirst = true;
+            emit sigMouclick(firstChosen);
+            announcingFirst = false;
         }
     }
     {
@@ -313,6 +320,11 @@ void SarvikQuoteTable::slotBlockChanged(QString name, BlockItemPtr block, bool o
         verticalBar->setValue(0);
     }
     layoutChildren(width(), height());
+    // A stock chosen before is highlighted where the block lists it.
+    if (firstChoice.kind != StockSearch::KindNone && firstChosen.kind != StockSearch::KindNone) {
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
+        followSelectedRow(rowKey(firstChosen.code, firstChosen.exchange));
+    }
     busy = false;
     repaintRows(true);
     requestMarketRows();

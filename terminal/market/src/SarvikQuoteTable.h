@@ -52,6 +52,12 @@ public:
     void repaintRows(bool noData);
     void reloadFontSize();
     StockSearch firstStock() const;
+    // The stock the first block shown selects in place of its first row: the one the user
+    // chose before the page was last closed (none: the first row). GUI thread.
+    void setFirstChoice(const StockSearch& stock) { firstChoice = stock; }
+    // True while the first block's own selection is being announced (sigMouclick), which is
+    // the table's choice rather than the user's.
+    bool selectingFirst() const { return announcingFirst; }
     void slotUpdateSortedOptionQuote(int firstRow, int column, Qt::SortOrder order, QList<SarvikQuoteTableDataPtr> list);
     void slotAddself(QString code, int exchange);
     void slotDelself(QString code, int exchange);
@@ -207,6 +213,8 @@ private:
     bool dragging = false;
     bool grew = true;
     bool firstSelection = true;
+    bool announcingFirst = false;
+    StockSearch firstChoice;
 
     QMenu* menu = nullptr;
     QAction* actTrade = nullptr;

@@ -1,8 +1,13 @@
 #include <SarvikMarket/SarvikMarket.h>
 
+#include "EmbeddedWidget.h"
+#include "PaintWidget.h"
 #include "SarvikQuoteMenu.h"
 #include "SarvikQuoteTable.h"
 
+#include <SarvikBLL/QuoteInstrumentInfo.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/LableButton.h>
@@ -11,12 +16,16 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QLabel>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -186,6 +195,107 @@ TEST_F(MarketPageTest, ScaleMessageAppliesTheNewSizes)
     FrameManager::getInstance()->FrameManagerSendMessage(QVariant::fromValue(static_cast<RwhfInfoData>(8)));
     EXPECT_EQ(page->quoteTable()->rowHeightPixels(), dpi.getFontsize(0) + 28);
     dpi.setCurrentIndex(saved);
+}
+
+} // namespace
+
+namespace {
+
+Market::QuoteDef::QuoteInstrumentInfo mainlandStock(const std::string& code)
+{
+    using Info = Market::QuoteDef::QuoteInstrumentInfo;
+    Info info;
+    info.setInt(Info::ExchangeAt, 5);
+    info.setText(Info::CodeAt, Info::codeRoom, code);
+    info.setText(Info::NameAt, Info::nameRoom, "N" + code);
+    info.setText(Info::ShortNameAt, Info::shortNameRoom, "S" + code);
+    info.setInt(Info::InstrumentTypeAt, 1);
+    info.setInt(Info::PrecisionAt, 2);
+    return info;
+}
+
+// A user's settings folder, and the pages the shell builds over it at each start.
+class MarketRestartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        if (const char* home = std::getenv("XDG_CONFIG_HOME")) previousHome = home;
+        ::setenv("XDG_CONFIG_HOME", (folder.path() + QStringLiteral("/config")).toLocal8Bit().constData(), 1);
+        SettingSingleton::getInstance()->Initialize();
+        SettingSingleton::getInstance()->InitializeCurrentUserData();
+        ASSERT_FALSE(SettingSingleton::getInstance()->getCurrentUserIni().isEmpty());
+        StockSearchCache::getInstance()->Initialize({mainlandStock("600000"), mainlandStock("600036"), mainlandStock("688112")});
+        block = std::make_shared<BlockItem>();
+        block->m_BlockName = "B";
+        for (const char* code : {"600000", "600036", "688112"})
+            block->m_Contracts.push_back(Utility::convertKey(QString::fromLatin1(code), 5));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        if (previousHome.empty()) ::unsetenv("XDG_CONFIG_HOME");
+        else ::setenv("XDG_CONFIG_HOME", previousHome.c_str(), 1);
+    }
+    // A start of the terminal: a new page, and the menu's first block reaching it.
+    void start()
+    {
+        page.reset();
+        PaintWidget::selectedMarketRow = PaintWidget::selectedDragRow = -1;
+        page = std::make_unique<SarvikMarket>(nullptr, true);
+        page->resize(1400, 800);
+        page->show();
+        emit page->quoteMenu()->sigBlockChanged(QStringLiteral("|") + word(367) + QStringLiteral("|B"), block, true);
+        QCoreApplication::processEvents();
+    }
+    PaintWidget* row(const QString& code) const
+    {
+        EmbeddedWidget* strip = page->quoteTable()->rowStrip();
+        for (int i = 0; i < strip->rowCount(); ++i)
+            if (strip->row(i)->code() == code) return strip->row(i);
+        return nullptr;
+    }
+    QVariant stored(const char* key) const
+    {
+        return QSettings(SettingSingleton::getInstance()->getCurrentUserIni(), QSettings::IniFormat).value(QLatin1String(key));
+    }
+
+    QTemporaryDir folder;
+    std::string previousHome;
+    BlockItemPtr block;
+    std::unique_ptr<SarvikMarket> page;
+};
+
+// The stock the user chose in the list is the page's stock again after a restart (its order
+// book and its highlighted row); the list's own first choice is not taken for the user's, and
+// a stored code the list no longer has falls back to the first row.
+TEST_F(MarketRestartTest, TheChosenStockSurvivesARestart)
+{
+    start();
+    EXPECT_EQ(page->orderBook()->currentStock().code, QStringLiteral("600000"));
+    EXPECT_FALSE(stored("Stock/Code").isValid()) << "the list's own first choice was stored as the user's";
+
+    PaintWidget* chosen = row(QStringLiteral("688112"));
+    ASSERT_NE(chosen, nullptr);
+    QTest::mouseClick(chosen, Qt::LeftButton);
+    EXPECT_EQ(page->orderBook()->currentStock().code, QStringLiteral("688112"));
+    EXPECT_EQ(stored("Stock/Code").toString(), QStringLiteral("688112"));
+    EXPECT_EQ(stored("Stock/Exchang").toInt(), 5);
+
+    start();
+    EXPECT_EQ(page->orderBook()->currentStock().code, QStringLiteral("688112"));
+    ASSERT_NE(row(QStringLiteral("688112")), nullptr);
+    EXPECT_TRUE(row(QStringLiteral("688112"))->isSelectedRow());
+    EXPECT_FALSE(row(QStringLiteral("600000"))->isSelectedRow());
+
+    // A code that is no longer listed: the first row, as on a first start.
+    {
+        QSettings ini(SettingSingleton::getInstance()->getCurrentUserIni(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Stock/Code"), QStringLiteral("688999"));
+    }
+    start();
+    EXPECT_EQ(page->orderBook()->currentStock().code, QStringLiteral("600000"));
+    EXPECT_EQ(stored("Stock/Code").toString(), QStringLiteral("688999"));
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/Utility.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <time.h>
 
@@ -168,6 +171,24 @@ bool CustomApplication::notify(QObject* receiver, QEvent* event)
         searchWindow->show();
         return false;
     }
+    if (type == QEvent::MouseButtonPress && receiver->isWindowType() && activePopupWidget())
+        return pressWithPopup(receiver, static_cast<QMouseEvent*>(event));
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) && receiver->isWidgetType()) {
+        const QPointer<QWidget> before = m_buttonReceiver;
+        m_buttonReceiver = static_cast<QWidget*>(receiver);
+        ++m_buttonDepth;
+        const bool result = AppSprit::notify(receiver, event);
+        --m_buttonDepth;
+        m_buttonReceiver = before;
+        return result;
+    }
+    if (type == QEvent::Show && receiver->isWidgetType()) {
+        auto* shown = static_cast<QWidget*>(receiver);
+        if (shown->windowType() == Qt::Popup) {
+            m_lastPopup = shown;
+            m_lastPopupOpener = m_buttonDepth > 0 ? m_buttonReceiver : nullptr;
+        }
+    }
     if (type != QEvent::KeyPress) return AppSprit::notify(receiver, event);
 
     // A modal box (a refusal, a question, a confirmation) keeps its keys: no order, cancel or
@@ -199,6 +220,59 @@ bool CustomApplication::notify(QObject* receiver, QEvent* event)
         }
     }
     return AppSprit::notify(receiver, event);
+}
+
+namespace {
+
+// The widget a press at `global` falls on outside the open popup: in the window it was sent to
+// or, where the popup holds the pointer (the press came to the popup's window), in the window
+// under it.
+QWidget* widgetUnder(QObject* receiver, QWidget* popup, const QPoint& global)
+{
+    QWidget* top = nullptr;
+    if (receiver != popup->windowHandle()) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == receiver) {
+                top = w;
+                break;
+            }
+    }
+    if (!top) top = QApplication::topLevelAt(global);
+    if (!top || top == popup || !top->isVisible() || !top->frameGeometry().contains(global)) return nullptr;
+    QWidget* child = top->childAt(top->mapFromGlobal(global));
+    return child ? child : top;
+}
+
+} // namespace
+
+bool CustomApplication::pressWithPopup(QObject* receiver, QMouseEvent* press)
+{
+    QWidget* popup = activePopupWidget();
+    const QPoint global = press->globalPos();
+    if (popup->frameGeometry().contains(global)) return AppSprit::notify(receiver, press);
+    const QPointer<QWidget> target = widgetUnder(receiver, popup, global);
+    const bool onOpener = popup == m_lastPopup && m_lastPopupOpener && target
+                          && (target == m_lastPopupOpener || m_lastPopupOpener->isAncestorOf(target));
+    // Qt passes such a press on only where it could grab the pointer for the popup (not on
+    // every X server, never offscreen); the decision is taken here alone, the same everywhere.
+    const QPointer<QWidget> closing = popup;
+    const bool noReplay = popup->testAttribute(Qt::WA_NoMouseReplay);
+    popup->setAttribute(Qt::WA_NoMouseReplay, true);
+    const bool result = AppSprit::notify(receiver, press);
+    if (closing) closing->setAttribute(Qt::WA_NoMouseReplay, noReplay);
+    if (activePopupWidget() || !target || onOpener) return result;
+    if (QWidget* modal = activeModalWidget(); modal && modal != target->window() && !modal->isAncestorOf(target))
+        return result;
+    QWindow* window = target->window()->windowHandle();
+    if (!window || !window->geometry().contains(global)) return result;
+    if (!target->isActiveWindow()) target->activateWindow();
+    const QPointF local = window->mapFromGlobal(global);
+    auto* replay = new QMouseEvent(QEvent::MouseButtonPress, local, local, QPointF(global), press->button(),
+                                   press->buttons(), press->modifiers());
+    replay->setTimestamp(press->timestamp());
+    // Posted, as Qt does, so that a menu's own event loop ends first.
+    QCoreApplication::postEvent(window, replay);
+    return result;
 }
 
 void CustomApplication::sendCommand(int code)

@@ -8,13 +8,17 @@
 #include <chrono>
 #include <functional>
 
+class QMouseEvent;
 class QTimer;
 class QWidget;
 
 // The terminal's application object. Before any widget sees an event it (1) watches the user's
 // input and drives the idle timer that locks the trading page, (2) turns function keys and
 // Ctrl shortcuts into command messages for every frame page, and (3) opens the stock search
-// popup when the user starts typing a letter or a digit anywhere. GUI thread only.
+// popup when the user starts typing a letter or a digit anywhere, and (4) lets a press that
+// closes a popup (a drop-down list, a menu) go on to what lies under it, as it does on the
+// desktop the terminal was made for, so another drop-down opens on its first click; a press
+// on the popup's own opener only closes it. GUI thread only.
 class CustomApplication : public AppSprit {
     Q_OBJECT
 public:
@@ -70,6 +74,8 @@ private:
     std::chrono::milliseconds lockInterval() const;
     bool searchShowing() const;
     void focusSearch();
+    // A press on a window while a popup is open (entry point 4).
+    bool pressWithPopup(QObject* receiver, QMouseEvent* press);
 
     QPointer<QWidget> searchWindow;
     // Nulled by the timer's destroyed signal: a plain pointer is read on every event.
@@ -82,4 +88,10 @@ private:
     SearchPopup m_popup;
     Clock m_clock;
     std::chrono::milliseconds m_minute{60000};
+    // The widget taking the mouse button event being delivered, and the popup shown last while
+    // one was, with that widget as its opener.
+    int m_buttonDepth = 0;
+    QPointer<QWidget> m_buttonReceiver;
+    QPointer<QWidget> m_lastPopup;
+    QPointer<QWidget> m_lastPopupOpener;
 };

@@ -381,6 +381,13 @@ void BottomWidget::setLinkState(const QString& text)
     linkIcon->setLinkState(text);
 }
 
+void BottomWidget::setQuoteStale(bool stale)
+{
+    if (stale == m_quoteStale) return;
+    m_quoteStale = stale;
+    emit sigQuoteStale(stale);
+}
+
 void BottomWidget::slotStatesChanged(MsgServiceStatus status)
 {
     const QString down = LTranslater::getTranstext(191);
@@ -388,8 +395,10 @@ void BottomWidget::slotStatesChanged(MsgServiceStatus status)
     if (status.type == 1 && status.state == 1) {
         QTimer::singleShot(m_timings.linkCheckMs, Qt::CoarseTimer, this, [this] { checkQuoteConnection(); });
         setLinkState(down);
+        setQuoteStale(true);
     } else if ((status.type == 1 || status.type == 2) && status.state == 2) {
         setLinkState(up);
+        if (status.type == 1) setQuoteStale(false);
     } else if (status.type == 2 && (status.state == 1 || status.state == 3)) {
         // 3: the trade link is open but its server has left an answer overdue.
         setLinkState(down);
@@ -400,9 +409,11 @@ void BottomWidget::checkQuoteConnection()
 {
     if (m_feed->isConnection()) {
         setLinkState(LTranslater::getTranstext(192));
+        setQuoteStale(false);
         return;
     }
     setLinkState(LTranslater::getTranstext(191));
+    setQuoteStale(true);
     emit sigQuoteLinkDown();
     const bool reconnect = !linkPopup || linkPopup->switchIdle;
     // Down past the check is a failure of the link; during a user's switch it is the switch's.
@@ -418,8 +429,12 @@ void BottomWidget::slotTcpChange(int t)
 {
     if (t == -1) {
         setLinkState(LTranslater::getTranstext(191));
+        setQuoteStale(true);
         emit sigQuoteLinkDown();
-    } else if (t == 0) setLinkState(LTranslater::getTranstext(192));
+    } else if (t == 0) {
+        setLinkState(LTranslater::getTranstext(192));
+        setQuoteStale(false);
+    }
 }
 
 void BottomWidget::onLinkBtnClicked()

@@ -49,6 +49,8 @@ public:
     BottomStockState* stateWidget() const { return stateFlags; }
     QWidget* linkWidget() const;
     QString linkStateText() const;
+    // The quote link was reported lost and has not come back: prices on screen are old.
+    bool quoteStale() const { return m_quoteStale; }
     BottomLinkSeletWidget* linkSelectPopup() const { return linkPopup; }
     QHash<int, QString> marketStates() const { return tradeStates; }
     QDateTime serverTime();
@@ -63,6 +65,8 @@ signals:
     // The quote link is still down at the bar's check (or a line switch lost it): the bar shows
     // it down and reconnects it; the service notice shows it from the same finding.
     void sigQuoteLinkDown();
+    // The quote link was lost (true) or is back (false); sent on each change.
+    void sigQuoteStale(bool stale);
 
 public slots:
     void onDataChanged(QList<StockIndex> list);
@@ -97,6 +101,7 @@ private:
     void updateCurrentDateTime();
     void checkQuoteConnection();
     void setLinkState(const QString& text);
+    void setQuoteStale(bool stale);
     void startTask(std::function<void()> task);
 
     std::shared_ptr<BottomFeed> m_feed;
@@ -112,6 +117,7 @@ private:
     QHash<int, QString> tradeStates;
     BottomLinkSeletWidget* linkPopup = nullptr;
     bool acceptIndexChange = true;
+    bool m_quoteStale = false;
     int resyncCountdown = 30;
     int lockedMarket = -1;
     QMutex timeMutex;

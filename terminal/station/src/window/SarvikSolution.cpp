@@ -35,6 +35,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGraphicsColorizeEffect>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -98,6 +99,21 @@ struct HeldMessageDelivery : FrameBaseWidget {
         (page->*(&HeldMessageDelivery::ReceiveSimpleMessage))(message);
     }
 };
+
+// A quote page in grey (stale) or as it paints itself.
+void markStale(QWidget* page, bool stale)
+{
+    if (!page) return;
+    if (!stale) {
+        page->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (page->graphicsEffect()) return;
+    auto* grey = new QGraphicsColorizeEffect(page);
+    grey->setColor(QColor(128, 128, 128));
+    grey->setStrength(1.0);
+    page->setGraphicsEffect(grey);
+}
 
 } // namespace
 
@@ -224,6 +240,7 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
             Qt::QueuedConnection);
 
     createPages(options.pagesLater);
+    connect(m_bottomWidget, &BottomWidget::sigQuoteStale, this, &SarvikSolution::showQuotesStale);
     // The pages' links go through the window, since a page may not be built yet; one built
     // after a change of the US trading state reads the state as it is built.
     connect(m_bottomWidget, &BottomWidget::sigUsTradeStateChange, this,
@@ -407,6 +424,7 @@ QWidget* SarvikSolution::buildPage(int moduleId, std::vector<HeldMessage>* misse
     }
     m_pages[built->getModel()] = std::shared_ptr<QWidget>(built);
     m_mainContent->addPage(built);
+    if (moduleId != 10 && m_bottomWidget->quoteStale()) markStale(built, true);
     // What the hub sent before the page was there, as the page would have had it: now, or
     // by the caller once the page is where it would have been.
     const std::size_t count = std::min(heldBefore, m_heldMessages.size());
@@ -562,6 +580,12 @@ QPoint SarvikSolution::noticePoint() const
     QPoint point = area.bottomRight();
     if (width() >= area.width()) point.ry() -= 35;
     return point;
+}
+
+void SarvikSolution::showQuotesStale(bool stale)
+{
+    // The trading page stays as it is: its orders and holdings come from the order system.
+    for (int moduleId : {2, 3}) markStale(builtPage(moduleId), stale);
 }
 
 void SarvikSolution::LoadSettings()

@@ -79,6 +79,9 @@ public:
     void applyPowerChange(int command);
     void onTradeOver(const TradeOverInfoData& fill);
     void onScreenDpiChanged(qreal dpi, int screenIndex);
+    // The quote pages (market, single stock) shown grey while the quote link is lost, so
+    // that their last prices read as old; in colour again when it is back.
+    void showQuotesStale(bool stale);
 
     // Where notices appear: the bottom-right corner of the available area of the window's
     // screen, 35 px higher when the window covers the whole width.

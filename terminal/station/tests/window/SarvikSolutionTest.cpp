@@ -1,6 +1,7 @@
 #include "StationTestSupport.h"
 #include "WindowFixture.h"
 
+#include "bottom/BottomLinkSeletWidget.h"
 #include "bottom/BottomWidget.h"
 #include "bottom/SuspensionMessageBox.h"
 #include "pages/SarvikAppTrading.h"
@@ -27,19 +28,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDataStream>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using WindowTest::waitFor;
 using WindowTest::Fixture;
@@ -286,6 +294,146 @@ TEST(SarvikSolution, TheServiceNoticeShowsTheQuoteLinkDownWhenTheBarDoes)
     report(2);
     EXPECT_TRUE(waitFor([&] { return window.bottomWidget()->linkStateText() == LTranslater::getTranstext(192); }));
     EXPECT_TRUE(waitFor([&] { return notice->message(0).isEmpty() && !notice->isVisible(); }));
+}
+
+// While the quote link is lost the quote pages' prices are old: the pages show in grey until
+// the link is back (the trading page, fed by the order system, keeps its colours).
+TEST(SarvikSolution, QuotePagesShowGreyWhileTheQuoteLinkIsDown)
+{
+    Fixture f;
+    f.feed->connected = false;
+    f.feed->reconnectSucceeds = false;
+    SarvikSolution::Options options = f.options();
+    options.bottomTimings.linkCheckMs = 0;
+    SarvikSolution window(nullptr, options);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A red price on the market page, where the page paints it.
+    auto* price = new QLabel(window.page(2));
+    price->setAutoFillBackground(true);
+    QPalette red = price->palette();
+    red.setColor(QPalette::Window, QColor(255, 55, 55));
+    price->setPalette(red);
+    price->setGeometry(300, 300, 40, 20);
+    price->show();
+    auto shown = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = price->mapTo(window.mainContent(), price->rect().center());
+        return window.mainContent()->grab().toImage().pixelColor(at);
+    };
+    auto report = [](int state) {
+        MsgServiceStatus status;
+        status.type = 1;
+        status.state = state;
+        StockDataCenter::getInstance()->sigServiceStatusChanged(status);
+    };
+    EXPECT_EQ(shown(), QColor(255, 55, 55));
+
+    report(1);
+    ASSERT_TRUE(waitFor([&] { return window.bottomWidget()->quoteStale(); }));
+    const QColor stale = shown();
+    EXPECT_TRUE(stale.red() == stale.green() && stale.green() == stale.blue()) << stale.name().toStdString();
+    EXPECT_NE(window.page(3)->graphicsEffect(), nullptr);
+    EXPECT_EQ(window.page(10)->graphicsEffect(), nullptr);
+    // The second service coming back is not the quote link.
+    MsgServiceStatus second;
+    second.type = 2;
+    second.state = 2;
+    StockDataCenter::getInstance()->sigServiceStatusChanged(second);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.bottomWidget()->quoteStale());
+
+    f.feed->connected = true;
+    report(2);
+    ASSERT_TRUE(waitFor([&] { return !window.bottomWidget()->quoteStale(); }));
+    EXPECT_EQ(shown(), QColor(255, 55, 55));
+    EXPECT_EQ(window.page(3)->graphicsEffect(), nullptr);
+}
+
+// A quote page built while the link is down (the program's window builds them after its first
+// paint) shows grey from the start.
+TEST(SarvikSolution, AQuotePageBuiltWhileTheQuoteLinkIsDownShowsGrey)
+{
+    Fixture f;
+    f.feed->connected = false;
+    f.feed->reconnectSucceeds = false;
+    SarvikSolution::Options options = f.options();
+    options.bottomTimings.linkCheckMs = 0;
+    options.pagesLater = true;
+    SarvikSolution window(nullptr, options);
+    ASSERT_FALSE(window.pagesToBuild().empty());
+    MsgServiceStatus status;
+    status.type = 1;
+    status.state = 1;
+    StockDataCenter::getInstance()->sigServiceStatusChanged(status);
+    ASSERT_TRUE(waitFor([&] { return window.bottomWidget()->quoteStale(); }));
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.pagesToBuild().empty(); }));
+    EXPECT_NE(window.page(2)->graphicsEffect(), nullptr);
+    EXPECT_NE(window.page(3)->graphicsEffect(), nullptr);
+    EXPECT_EQ(window.page(10)->graphicsEffect(), nullptr);
+    f.feed->connected = true;
+    status.state = 2;
+    StockDataCenter::getInstance()->sigServiceStatusChanged(status);
+    ASSERT_TRUE(waitFor([&] { return !window.bottomWidget()->quoteStale(); }));
+    EXPECT_EQ(window.page(3)->graphicsEffect(), nullptr);
+}
+
+// A press that closes an open drop-down goes on to what it fell on, so another drop-down opens
+// on its first click; a press on the open one's own opener only closes it. The clicks go
+// through the window system's way in, where Qt routes them to the open popup.
+TEST(SarvikSolution, ADropDownOpensOnItsFirstClickWhileAnotherIsOpen)
+{
+    Fixture f;
+    auto window = f.make();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    BottomWidget* bar = window->bottomWidget();
+    QWidget* link = bar->linkWidget();
+    QComboBox* markets = bar->marketBox();
+    auto* tool = window->menuWidget()->findChild<QPushButton*>(QStringLiteral("menuSettingBtn"));
+    ASSERT_NE(tool, nullptr);
+    auto click = [&](QWidget* w) {
+        QWindow* handle = window->windowHandle();
+        const QPoint at = w->mapTo(window.get(), w->rect().center());
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    };
+    auto lineList = [&] { return bar->linkSelectPopup() && bar->linkSelectPopup()->isVisible(); };
+    auto marketList = [&] { return markets->view()->isVisible(); };
+    auto toolMenu = [&] { return window->menuToolWidget()->isVisible(); };
+    struct Opener {
+        const char* name;
+        QWidget* widget;
+        std::function<bool()> open;
+    };
+    const std::vector<Opener> openers = {Opener{"line list", link, lineList},
+                                         Opener{"market list", markets, marketList},
+                                         Opener{"tool menu", tool, toolMenu}};
+    auto closeAll = [&] {
+        markets->hidePopup();
+        window->menuToolWidget()->hide();
+        if (bar->linkSelectPopup()) bar->linkSelectPopup()->hide();
+        QCoreApplication::processEvents();
+    };
+    for (const Opener& first : openers)
+        for (const Opener& second : openers) {
+            // The market list opens over its box: a click there is a click on the list.
+            if (first.widget == second.widget && second.widget == markets) continue;
+            SCOPED_TRACE(std::string(first.name) + " then " + second.name);
+            click(first.widget);
+            ASSERT_TRUE(first.open());
+            click(second.widget);
+            if (first.widget == second.widget) {
+                EXPECT_FALSE(first.open()) << "a press on its opener did not close the popup";
+            } else {
+                EXPECT_FALSE(first.open());
+                EXPECT_TRUE(second.open()) << "the first click only closed the other popup";
+            }
+            closeAll();
+        }
 }
 
 TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothing)
