@@ -65,6 +65,15 @@ void clickEntry(SarvikSolution& window, int id)
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->hitRect(id).center());
 }
 
+// The data centre's report of the quote service's state (1 lost, 2 back).
+void reportQuoteService(int state)
+{
+    MsgServiceStatus status;
+    status.type = 1;
+    status.state = state;
+    StockDataCenter::getInstance()->sigServiceStatusChanged(status);
+}
+
 } // namespace
 
 TEST(SarvikSolution, FirstStartShowsTheMarketPageHighlightedAndCoversTheScreen)
@@ -276,12 +285,7 @@ TEST(SarvikSolution, TheServiceNoticeShowsTheQuoteLinkDownWhenTheBarDoes)
     SarvikSolution window(nullptr, options);
     SuspensionMessageBox* notice = window.suspensionBox();
     const QString down = LTranslater::getTranstext(191);
-    auto report = [](int state) {
-        MsgServiceStatus status;
-        status.type = 1;
-        status.state = state;
-        StockDataCenter::getInstance()->sigServiceStatusChanged(status);
-    };
+    const auto report = reportQuoteService;
     report(1);
     ASSERT_TRUE(waitFor([&] { return f.feed->reconnects >= 1; }));
     EXPECT_EQ(window.bottomWidget()->linkStateText(), down);
@@ -321,12 +325,7 @@ TEST(SarvikSolution, QuotePagesShowGreyWhileTheQuoteLinkIsDown)
         const QPoint at = price->mapTo(window.mainContent(), price->rect().center());
         return window.mainContent()->grab().toImage().pixelColor(at);
     };
-    auto report = [](int state) {
-        MsgServiceStatus status;
-        status.type = 1;
-        status.state = state;
-        StockDataCenter::getInstance()->sigServiceStatusChanged(status);
-    };
+    const auto report = reportQuoteService;
     EXPECT_EQ(shown(), QColor(255, 55, 55));
 
     report(1);
