@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QTimer>
 #include <QUrl>
 
 #include <map>
@@ -319,6 +320,9 @@ void KLineMainWidget::dropPendingBarTimes()
 {
     pendingBarTimes.clear();
     liveBars->cancel();
+    // Another stock or period: its first live bars are shown at once, not at the end of an
+    // interval the previous one opened.
+    liveBars->timer()->stop();
 }
 
 void KLineMainWidget::clearUI()
