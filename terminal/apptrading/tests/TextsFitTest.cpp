@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
@@ -179,6 +180,29 @@ QStringList cutCells(QTableView& table)
             else if (tipAt(table.viewport(), place.center()) != AppTableBaseWidget::plainToolTip(text))
                 found << QStringLiteral("'%1' under '%2' cut without a tip").arg(text, name(c));
         }
+    }
+    return found;
+}
+
+// The header titles of `table` that its right edge cuts: a section the view shows only in part
+// still shows its title whole.
+QStringList titlesPastTheEdge(QTableView& table)
+{
+    QStringList found;
+    QHeaderView* header = table.horizontalHeader();
+    const int edge = header->viewport()->width();
+    for (int c = 0; c < table.model()->columnCount(); ++c) {
+        const int left = header->sectionViewportPosition(c);
+        if (header->isSectionHidden(c) || left >= edge) continue;
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.rect = QRect(left, 0, header->sectionSize(c), header->height());
+        option.section = c;
+        option.text = table.model()->headerData(c, Qt::Horizontal).toString();
+        if (option.text.isEmpty()) continue;
+        const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+        const int right = label.left() + QFontMetrics(header->font()).horizontalAdvance(option.text);
+        if (right > edge) found << QStringLiteral("header '%1' ends at %2 past %3").arg(option.text).arg(right).arg(edge);
     }
     return found;
 }
@@ -454,11 +478,38 @@ TEST_F(TextsFit, TheAssetsLabelsStandApartFromTheirValuesAtEveryWidth)
     }
 }
 
-// The page itself: the assets, quote and table panels as the page lays them out, and its
-// lending form.
+// The totals' fourth row is the positions' market value, which the market boxes open with: both
+// call it alike (the stock's market capitalisation is another figure).
+TEST_F(TextsFit, TheTotalsCallThePositionsValueAsTheMarketBoxesDo)
+{
+    for (const Language& language : kLanguages) {
+        UseLanguage use(language);
+        AppAssetPanel panel(nullptr);
+        panel.setSessionCheck([] { return true; });
+        panel.resize(300, 700);
+        panel.show();
+        panel.slotRtnAssets(tourAccount());
+        QCoreApplication::processEvents();
+        const auto& totals = panel.totals()->shownRows();
+        ASSERT_GT(totals.size(), 3) << language.file;
+        for (PropertyWidget* box : panel.boxes()) {
+            ASSERT_FALSE(box->rows().isEmpty()) << language.file;
+            EXPECT_TRUE(box->rows().first().first.endsWith(totals[3].first))
+                << language.file << ": box '" << box->rows().first().first.toStdString() << "', totals '"
+                << totals[3].first.toStdString() << "'";
+        }
+    }
+}
+
+// The page itself: the assets, quote and table panels as the page lays them out, the titles of
+// today's and the condition orders at their first widths, and its lending form.
 TEST_F(TextsFit, ThePagesTextsFitTheirPlaces)
 {
     PageServices services;
+    entrusttest::userIni();
+    entrusttest::setIni(QStringLiteral("HeaderWidth/AppEntrustWidget"), QVariant());
+    entrusttest::setIni(QStringLiteral("HeaderOrder/AppEntrustWidget"), QVariant());
+    entrusttest::setIni(QStringLiteral("HeaderOrder/AppConditionWidget"), QVariant());
     for (const Language& language : kLanguages) {
         UseLanguage use(language);
         {
@@ -476,6 +527,18 @@ TEST_F(TextsFit, ThePagesTextsFitTheirPlaces)
             page.tablePanel()->orderWindowButton()->show();
             EXPECT_EQ(cutTexts(*page.tablePanel()).join(QLatin1Char('\n')).toStdString(), "")
                 << language.file << " with the condition-order entry";
+            // Today's and the condition orders at their first widths, each in sight.
+            page.tablePanel()->setCurrentTab(2);
+            QCoreApplication::processEvents();
+            AppTablePanel* tables = page.tablePanel();
+            EXPECT_EQ(titlesPastTheEdge(*tables->entrustPage()->entrustTable()).join(QLatin1Char('\n')).toStdString(), "")
+                << language.file << " today's orders";
+            tables->setCurrentTab(4);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(titlesPastTheEdge(*tables->conditionPage()->table()).join(QLatin1Char('\n')).toStdString(), "")
+                << language.file << " condition orders";
+            tables->setCurrentTab(1);
+            QCoreApplication::processEvents();
             page.assetPanel()->setSessionCheck([] { return true; });
             page.assetPanel()->slotRtnAssets(tourAccount());
             EXPECT_EQ(crowdedRows(*page.assetPanel()).join(QLatin1Char('\n')).toStdString(), "") << language.file;

@@ -232,9 +232,9 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
         Account a;
         ASSERT_TRUE(waitUntil([&] {
             a = handComputed();
-            return std::abs(totalsRow(405) - a.marketValue) < 0.006 && std::abs(totalsRow(403) - a.todayProfit) < 0.006
+            return std::abs(totalsRow(424) - a.marketValue) < 0.006 && std::abs(totalsRow(403) - a.todayProfit) < 0.006
                    && std::abs(totalsRow(404) - (cash + totalsRow(418) + a.marketValue)) < 0.011;
-        })) << "market value " << totalsRow(405) << " against " << a.marketValue << ", total assets "
+        })) << "market value " << totalsRow(424) << " against " << a.marketValue << ", total assets "
             << totalsRow(404) << " against " << cash + totalsRow(418) + a.marketValue;
         // The free cash, what the working orders reserve and the holdings.
         EXPECT_NEAR(totalsRow(404), cash + totalsRow(418) + a.marketValue, 0.011) << "total assets";
@@ -249,8 +249,8 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
             EXPECT_GT(amount(rows.at(1).second), amount(rows.at(2).second)) << "market " << i << " assets above cash";
         }
         if (check == 0) {
-            const double before = totalsRow(405);
-            ASSERT_TRUE(waitUntil([&] { return std::abs(totalsRow(405) - before) > 0.001; })) << "no price moved";
+            const double before = totalsRow(424);
+            ASSERT_TRUE(waitUntil([&] { return std::abs(totalsRow(424) - before) > 0.001; })) << "no price moved";
         }
     }
 
@@ -281,8 +281,8 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
                          alone.totals()->showCurrency(tx(429));
                          double own = std::nan("");
                          for (const auto& row : alone.totals()->shownRows())
-                             if (row.first == tx(405)) own = amount(row.second);
-                         shownOnArrival << qMakePair(totalsRow(405), own);
+                             if (row.first == tx(424)) own = amount(row.second);
+                         shownOnArrival << qMakePair(totalsRow(424), own);
                      }, Qt::QueuedConnection);
     for (int reload = 0; reload < 3; ++reload) {
         const int before = totals.count();
@@ -302,7 +302,7 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
         EXPECT_GT(std::abs(shown - own), 0.005) << "the order system's own market value figure " << own;
     }
     // Pushed prices reach the rows at once and the panel with the next tick.
-    EXPECT_TRUE(waitUntil([&] { return std::abs(totalsRow(405) - handComputed().marketValue) < 0.006; }));
+    EXPECT_TRUE(waitUntil([&] { return std::abs(totalsRow(424) - handComputed().marketValue) < 0.006; }));
 
     // The logout clears the panel without sending it figures.
     totals.clear();
@@ -338,7 +338,7 @@ TEST_F(TradingPageFigures, ThePositionsExportReadBackMakesTheAccountOfTheAssetsP
         for (const TradePositionNodeData& p : positions()->positionsCopy()) prices << p.lastPrice;
         still = prices == last ? still + 1 : 0;
         last = prices;
-        return still >= 10 && std::abs(totalsRow(405) - handComputed().marketValue) < 0.006;
+        return still >= 10 && std::abs(totalsRow(424) - handComputed().marketValue) < 0.006;
     }));
 
     QTemporaryDir tmp;
@@ -387,7 +387,7 @@ TEST_F(TradingPageFigures, ThePositionsExportReadBackMakesTheAccountOfTheAssetsP
     EXPECT_NEAR(weights, 100, 0.01 * sheet.rowCount());
     const QV::Testing::OmsServer::Funds funds;
     const double cash = funds.hkd + funds.usd * funds.usdRate + funds.cny * funds.cnyRate;
-    EXPECT_NEAR(totalsRow(405), marketValue, slack) << "total market value";
+    EXPECT_NEAR(totalsRow(424), marketValue, slack) << "total market value";
     EXPECT_NEAR(totalsRow(403), todayProfit, slack) << "today's profit";
     EXPECT_NEAR(totalsRow(411), cash, 0.006);
     EXPECT_NEAR(totalsRow(404), cash + totalsRow(418) + marketValue, slack + 0.006)
@@ -777,9 +777,9 @@ TEST_F(TradingPageMarginFigures, TheMarginAccountsPanelIsOneAccount)
         conversion = 0;
         for (const TradePositionNodeData& p : positions()->positionsCopy())
             conversion += p.loanRate * V::shownPrice(p) * p.volume * V::multiplierOf(p) * p.exchangeRate;
-        return std::abs(totalsRow(405) - a.marketValue) < 0.006
+        return std::abs(totalsRow(424) - a.marketValue) < 0.006
                && std::abs(totalsRow(404) - (cash + totalsRow(418) + a.marketValue)) < 0.011;
-    })) << "market value " << totalsRow(405) << " against " << a.marketValue << ", total assets " << totalsRow(404)
+    })) << "market value " << totalsRow(424) << " against " << a.marketValue << ", total assets " << totalsRow(404)
         << " against " << cash + totalsRow(418) + a.marketValue;
     ASSERT_GT(conversion, 0);
     EXPECT_NEAR(totalsRow(414), std::min(cash + conversion, cash + credit), 0.011) << "buying power";

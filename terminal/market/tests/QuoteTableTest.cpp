@@ -397,6 +397,27 @@ QStringList shownActions(QMenu* menu)
     return out;
 }
 
+// The row menu's entry that adds a stock to the watch list calls the list what the market
+// menu's tab beside it calls it, in both languages.
+TEST_F(QuoteTableTest, TheAddEntryNamesTheWatchListAsItsTabDoes)
+{
+    for (const char* file : {"Sim_chinese.ini", "English.ini"}) {
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/") + QString::fromLatin1(file)));
+        SarvikQuoteTable own(nullptr, &centre, nullptr);
+        own.setSettleInterval(1);
+        own.resize(900, 10 * own.rowHeightPixels());
+        own.show();
+        own.slotBlockChanged(hk, hkBlock(centre, 5), true);
+        QTest::mouseClick(own.rowStrip()->row(1), Qt::RightButton, {}, {10, 10});
+        const QStringList entries = shownActions(own.contextMenu());
+        own.contextMenu()->hide();
+        ASSERT_EQ(entries.size(), 3) << file;
+        EXPECT_TRUE(entries.at(1).contains(LTranslater::getTranstext(386), Qt::CaseInsensitive))
+            << file << ": '" << entries.at(1).toStdString() << "' beside '" << LTranslater::getTranstext(386).toStdString()
+            << "'";
+    }
+}
+
 TEST_F(QuoteTableTest, ContextMenuOffersWhatTheViewAllows)
 {
     table->slotBlockChanged(hk, hkBlock(centre, 5), true);

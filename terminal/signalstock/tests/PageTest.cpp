@@ -36,6 +36,7 @@
 
 #include <SarvikChartLib/CustomListView.h>
 #include <SarvikChartLib/Initialize.h>
+#include <SarvikChartLib/MessageDialog.h>
 
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
@@ -43,6 +44,7 @@
 #include <QV/Base/Persistence/SqlDB.h>
 #include <SarvikCore/WebBasisAPI.h>
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -600,6 +602,43 @@ TEST_F(Page, F10NoticeIsReadableInTheDarkSkin)
         const QColor text = label->palette().color(label->foregroundRole());
         EXPECT_GT(std::abs(text.lightnessF() - background.lightnessF()), 0.4)
             << text.name().toStdString() << " on " << background.name().toStdString();
+        box->close();
+        page.SetActivate(false);
+    }
+    qApp->setStyleSheet(QString());
+}
+
+// In the dark skin the notice's OK is the terminal's notice button (the colour of a message
+// box's OK), not the toolkit's light grey, and holds its word whole.
+TEST_F(Page, F10NoticesOkIsTheTerminalsNoticeButton)
+{
+    Initialize::INITIALIZE(0);
+    const StockSearch first = known("00700", 7);
+    saveStock(first.code, first.exchange);
+    {
+        MessageDialog reference(LTranslater::getTranstext(394), true, true);
+        reference.SetSizeFont(QStringLiteral("-"), ScreensDpi::getInstance().getFontsize());
+        reference.show();
+        auto* referenceOk = reference.findChild<QPushButton*>(QStringLiteral("systemBtn"));
+        ASSERT_NE(referenceOk, nullptr);
+        const QImage referencePicture = referenceOk->grab().toImage();
+        const QColor expected = referencePicture.pixelColor(2, referencePicture.height() / 2);
+
+        SarvikSignalStock page(nullptr, true);
+        page.resize(1600, 900);
+        page.show();
+        page.setUrlOpener([](const QUrl&) { return false; });
+        auto* f10 = page.findChild<QPushButton*>(QStringLiteral("f10Btn"));
+        ASSERT_NE(f10, nullptr);
+        QTest::mouseClick(f10, Qt::LeftButton);
+        QMessageBox* box = page.findChild<QMessageBox*>(QStringLiteral("f10NoBrowser"));
+        ASSERT_NE(box, nullptr);
+        QCoreApplication::processEvents();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        const QImage picture = ok->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(2, picture.height() / 2).name().toStdString(), expected.name().toStdString());
+        EXPECT_LE(QFontMetrics(ok->font()).horizontalAdvance(ok->text()), ok->contentsRect().width());
         box->close();
         page.SetActivate(false);
     }

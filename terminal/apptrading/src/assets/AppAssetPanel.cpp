@@ -155,7 +155,7 @@ void AppAssetPanel::resetData()
     for (int i = 0; i < m_boxes.size(); ++i) m_boxes[i]->setData(prefix(i), &none, true);
     const bool margin = marginAccount();
     m_total->setMarginAccount(margin);
-    QList<int> labels = {403, 417, 404, 405, 406, 411, 412};
+    QList<int> labels = {403, 417, 404, 424, 406, 411, 412};
     if (margin) labels << 413 << 414 << 416 << 415;
     labels << 418;
     TotalAssets::Rows rows;

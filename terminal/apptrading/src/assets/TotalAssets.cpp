@@ -33,7 +33,9 @@ void TotalAssets::setCurrencyData(const QString& currency, const rtnAssetsdata* 
     rows << qMakePair(LTranslater::getTranstext(403), signedAmount(d->totalValue));
     rows << qMakePair(LTranslater::getTranstext(417), signedAmount(d->positionProfit));
     rows << qMakePair(LTranslater::getTranstext(404), amount(d->totalAssets));
-    rows << qMakePair(LTranslater::getTranstext(405), amount(d->holdingValue));
+    // The positions' value, named as the market boxes name it: text 405 is a stock's market
+    // capitalisation in English.
+    rows << qMakePair(LTranslater::getTranstext(424), amount(d->holdingValue));
     const QString t0 = t0CountText(d->t0Count);
     rows << qMakePair(LTranslater::getTranstext(406), t0);
     emit sigT0Count(t0);

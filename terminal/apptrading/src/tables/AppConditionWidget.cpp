@@ -48,15 +48,13 @@ QString txt(int n) { return LTranslater::getTranstext(n); }
 int fontSize() { return ScreensDpi::getInstance().getFontsize(); }
 QString iniPath() { return SettingSingleton::getInstance()->getCurrentUserIni(); }
 
-const QStringList& headers()
+// In the language of the moment, which a page built after a change of language shows.
+QStringList headers()
 {
-    static const QStringList h = [] {
-        QStringList l;
-        for (int n : {371, 372, 445, 446, 447, 448, 449, 450, 451, 452, 453, 454, 455, 456}) l << txt(n);
-        l << QString();
-        return l;
-    }();
-    return h;
+    QStringList l;
+    for (int n : {371, 372, 445, 446, 447, 448, 449, 450, 451, 452, 453, 454, 455, 456}) l << txt(n);
+    l << QString();
+    return l;
 }
 const Qt::Alignment kAlign[] = {kLeft,  kLeft,  kRight, kRight, kRight, kRight, kRight,
                                 kRight, kRight, kRight, kRight, kRight, kRight, kRight};

@@ -176,25 +176,20 @@ inline QString amountText(double v) { return QString::number(v, 'f', 2); }
 
 inline QString iniPath() { return SettingSingleton::getInstance()->getCurrentUserIni(); }
 
-inline const QStringList& entrustHeaders()
+// In the language of the moment, which a page built after a change of language shows.
+inline QStringList entrustHeaders()
 {
-    static const QStringList h = [] {
-        QStringList l;
-        for (int n : {371, 372, 480, 481, 482, 483, 484, 485, 486, 452, 487, 488, 489, 490, 1034, 456}) l << txt(n);
-        l << QString();
-        return l;
-    }();
-    return h;
+    QStringList l;
+    for (int n : {371, 372, 480, 481, 482, 483, 484, 485, 486, 452, 487, 488, 489, 490, 1034, 456}) l << txt(n);
+    l << QString();
+    return l;
 }
 
-inline const QStringList& tradeHeaders()
+inline QStringList tradeHeaders()
 {
-    static const QStringList h = [] {
-        QStringList l;
-        for (int n : {371, 372, 481, 491, 484, 486, 489, 705, 490}) l << txt(n);
-        return l;
-    }();
-    return h;
+    QStringList l;
+    for (int n : {371, 372, 481, 491, 484, 486, 489, 705, 490}) l << txt(n);
+    return l;
 }
 
 const Qt::Alignment kEntrustAlign[] = {kLeft,  kLeft,  kRight, kRight, kRight, kRight, kRight, kRight,

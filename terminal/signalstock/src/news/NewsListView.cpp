@@ -5,6 +5,7 @@
 #include "NewsController.h"
 #include "NewsListDelgate.h"
 #include "NewsListViewModel.h"
+#include "NoBrowserNotice.h"
 
 #include <SarvikBLL/ChannelThreadClose.h>
 #include <SarvikBLL/NewsCache.h>
@@ -13,9 +14,7 @@
 #include <SarvikChartLib/DesktopBrowser.h>
 #include <SharedGlobals/LTranslater.h>
 
-#include <QAbstractButton>
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QThread>
@@ -141,13 +140,6 @@ void NewsListView::onDoubleClicked(const QModelIndex& index)
     if (urlOpener ? urlOpener(url) : DesktopBrowser::open(url)) return;
     // No browser could start: say so, with the address to open by hand.
     constexpr int kNoBrowserText = 9872; // "No web browser could be started for the news item. Its address: %1"
-    constexpr int kOkText = 12;
-    auto* box = new QMessageBox(QMessageBox::Information, title, LTranslater::getTranstext(kNoBrowserText).arg(url.toString()),
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("newsNoBrowser"));
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->setText(LTranslater::getTranstext(kOkText));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setModal(false);
-    box->show();
+    NoBrowserNotice::show(this, QStringLiteral("newsNoBrowser"), title,
+                          LTranslater::getTranstext(kNoBrowserText).arg(url.toString()));
 }

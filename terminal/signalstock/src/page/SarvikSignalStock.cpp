@@ -1,6 +1,7 @@
 #include <SarvikSignalStock/SarvikSignalStock.h>
 
 #include "KLineWidget.h"
+#include "NoBrowserNotice.h"
 
 #include <SarvikSignalStock/DishWidget.h>
 
@@ -17,9 +18,7 @@
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
-#include <QAbstractButton>
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QGridLayout>
 #include <QSettings>
 
@@ -29,7 +28,6 @@ constexpr int OptionCategory = 0x20000;
 constexpr int CommandF10 = 10;
 // "No web browser could be started for the company profile (F10); its address: %1".
 constexpr int kNoBrowserText = 9871;
-constexpr int kOkText = 12;
 
 bool isUsExchange(int exchange)
 {
@@ -230,15 +228,8 @@ void SarvikSignalStock::openF10()
     const bool opened = urlOpener ? urlOpener(url) : DesktopBrowser::open(url);
     if (opened) return;
     // No browser could start: say so, with the address to open by hand.
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("F10"),
-                                LTranslater::getTranstext(kNoBrowserText).arg(url.toString()), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("f10NoBrowser"));
-    // Qt's own button word is not in the interface's language.
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->setText(LTranslater::getTranstext(kOkText));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setModal(false);
-    box->show();
+    NoBrowserNotice::show(this, QStringLiteral("f10NoBrowser"), QStringLiteral("F10"),
+                          LTranslater::getTranstext(kNoBrowserText).arg(url.toString()));
 }
 
 void SarvikSignalStock::reSetdpi()

@@ -11,11 +11,13 @@
 #include <SarvikBLL/QuoteInstrumentInfo.h>
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikChartLib/Initialize.h>
+#include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -305,6 +307,54 @@ TEST_F(SpiritWindowTest, SizeFollowsTheScreenRateAndItOpensAtTheAnchorsCorner)
         EXPECT_EQ(popup->pos() + QPoint(popup->width(), popup->height()), corner);
         popup->hide();
     }
+}
+
+// Each row names its exchange in the list's third column, whole, for every market and in both
+// languages: the US exchanges as much as the mainland's and Hong Kong's.
+TEST_F(SpiritWindowTest, EveryRowNamesItsExchangeWhole)
+{
+    using namespace Market::Quote;
+    const struct {
+        const char* file;
+        std::vector<const char*> names; // SSE, SZSE, HKEX, NASDAQ, NYSE
+    } languages[] = {
+        {"English.ini", {"SSE", "SZSE", "HKEX", "NASDAQ", "NYSE"}},
+        {"Sim_chinese.ini",
+         {"\xe4\xb8\x8a\xe4\xba\xa4\xe6\x89\x80", "\xe6\xb7\xb1\xe4\xba\xa4\xe6\x89\x80",
+          "\xe6\xb8\xaf\xe4\xba\xa4\xe6\x89\x80", "\xe7\xba\xb3\xe6\x96\xaf\xe8\xbe\xbe\xe5\x85\x8b",
+          "\xe7\xba\xbd\xe4\xba\xa4\xe6\x89\x80"}},
+    };
+    const struct {
+        const char* typed;
+        const char* code;
+        int exchange;
+    } rows[] = {{"600519", "600519", SSE}, {"000600", "000600", SZSE}, {"00700", "00700", HKEX},
+                {"TSLA", "TSLA", NASDAQ}, {"IBM", "IBM", NYSE}};
+    std::vector<SearchInfo> market = searchMarket(0);
+    market.push_back(searchInstrument(NYSE, "IBM", "Intl Business Machines", "IBM"));
+    for (const auto& l : languages) {
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_STATION_LANGUAGE_DIR "/") + QString::fromLatin1(l.file)));
+        // The index names the exchanges as it reads the instruments.
+        StockSearchCache::getInstance()->Initialize(market);
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            SCOPED_TRACE(std::string(l.file) + " " + rows[i].typed);
+            open(QString::fromLatin1(rows[i].typed));
+            QModelIndex row;
+            for (int r = 0; r < popup->model()->rowCount() && !row.isValid(); ++r) {
+                const StockSearch s = popup->model()->index(r, 0).data().value<StockSearch>();
+                if (s.code == QLatin1String(rows[i].code) && s.exchange == rows[i].exchange) row = popup->model()->index(r, 0);
+            }
+            ASSERT_TRUE(row.isValid());
+            const QString exchange = row.data(SpiritModel::ExchangeRole).toString();
+            EXPECT_EQ(exchange.toStdString(), std::string(l.names[i]));
+            const QFontMetrics metrics(popup->delegate()->paintFont());
+            EXPECT_EQ(metrics.elidedText(exchange, Qt::ElideRight, popup->delegate()->exchangeWidth()).toStdString(),
+                      exchange.toStdString());
+            popup->hide();
+        }
+    }
+    ASSERT_TRUE(StationTest::loadPlaceholderTexts());
+    StockSearchCache::getInstance()->Initialize(searchMarket(400));
 }
 
 TEST_F(SpiritWindowTest, ScreenshotsInBothSkins)
