@@ -15,6 +15,9 @@ public:
     MaxBuySellView(QWidget* parent, bool marginAccount);
 
     void setMaxBuy(qint64 value);
+    // The figures shown (exact, before any shortening).
+    qint64 maxBuy() const { return m_value[0]; }
+    qint64 maxSell() const { return m_value[1]; }
     void setMaxSell(qint64 value);
     void setMarginBuy(qint64 value);
     void setLoanSell(qint64 value);

@@ -14,6 +14,8 @@
 #include "AppPositionsWidget.h"
 #include "AppTablePanel.h"
 #include "BindDialog.h"
+#include "ButtonLine.h"
+#include "MaxBuySellView.h"
 #include "ModifyWidget.h"
 #include "OperateButtons.h"
 #include "PropertyWidget.h"
@@ -691,6 +693,18 @@ TEST_F(TradingPageFigures, WorkingOrdersAndFillsMoveTheCashTheAssetsPanelShows)
             if (e.code == code && e.volume == volume && e.price == price && e.orderId.startsWith(QLatin1Char('O'))) return e.orderId;
         return QString();
     };
+    // The docked ticket on 00001 shows what the channel's funds allow at its price.
+    TradingPanel* ticket = page->tradingPanel();
+    const StockSearch first = StockSearchCache::getInstance()->quickGet(QStringLiteral("00001"), Market::Quote::HKEX);
+    ASSERT_GT(first.tradingUnit, 0);
+    ticket->onStockChanged(first);
+    const auto ticketPrice = [&] { return QString(ticket->priceLine()->getLText()).remove(QLatin1Char(',')).toDouble(); };
+    const auto ticketMax = [&] {
+        return channel->getBuy(first.tradingUnit, Market::Quote::HKEX, ticketPrice(), 0, 0, false, false).second.first;
+    };
+    ASSERT_TRUE(waitUntil([&] { return ticketPrice() > 0 && ticket->maxView()->maxBuy() == ticketMax(); }))
+        << ticket->maxView()->maxBuy() << " shown against " << ticketMax() << " at " << ticketPrice();
+    const qint64 maxBefore = ticket->maxView()->maxBuy();
     const QString buy = order(QV::DIRECTION_BUY, QStringLiteral("00001"), 400, 10.38);
     ASSERT_FALSE(buy.isEmpty());
 
@@ -699,6 +713,9 @@ TEST_F(TradingPageFigures, WorkingOrdersAndFillsMoveTheCashTheAssetsPanelShows)
     frozen += 4152;
     figuresAre("a working buy");
     EXPECT_NEAR(cashToBuy(10.38), canBuy - 4152, 0.006) << "the ticket's cash to buy with";
+    EXPECT_LT(ticketMax(), maxBefore) << "at " << ticketPrice();
+    EXPECT_TRUE(waitUntil([&] { return ticket->maxView()->maxBuy() == ticketMax(); }))
+        << "the ticket still shows " << ticket->maxView()->maxBuy() << " where the funds allow " << ticketMax();
     const QString sell = order(QV::DIRECTION_SELL, holding.code, lot, holding.lastPrice);
     ASSERT_FALSE(sell.isEmpty());
     EXPECT_TRUE(waitUntil([&] { return sellable(holding.code) == canSell - lot && shownSellable(holding.code) == canSell - lot; }))

@@ -318,6 +318,10 @@ void TradeWidget::initConnections()
             [this] { onOrderListAnswered(); }, Qt::QueuedConnection);
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigTradeLinkSilent, this,
             [this](bool silent) { onTradeLinkSilent(silent); }, Qt::QueuedConnection);
+    // New funds (an order reserved cash, a cancel freed it, a fill paid): what may be bought
+    // and sold is worked out again, not left at the figures of before the order.
+    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigAssetsUpdated, this,
+            [this] { if (!m_stock.code.isEmpty()) refreshQuantities(true); }, Qt::QueuedConnection);
 }
 
 void TradeWidget::onCompleterStock(const CompleterStock& picked)
