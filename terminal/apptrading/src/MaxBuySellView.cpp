@@ -79,6 +79,14 @@ void MaxBuySellView::setMaxSell(qint64 value)
     fitButton(m_btn[1]);
 }
 
+void MaxBuySellView::setMaxSellUnknown()
+{
+    m_value[1] = 0;
+    m_btn[1]->setText(QStringLiteral("--"));
+    m_btn[1]->setToolTip(QString());
+    fitButton(m_btn[1]);
+}
+
 void MaxBuySellView::setMarginBuy(qint64 value)
 {
     m_value[2] = value;

@@ -19,6 +19,8 @@ public:
     qint64 maxBuy() const { return m_value[0]; }
     qint64 maxSell() const { return m_value[1]; }
     void setMaxSell(qint64 value);
+    // The holding is not known (no answer of the order system): "--", not 0.
+    void setMaxSellUnknown();
     void setMarginBuy(qint64 value);
     void setLoanSell(qint64 value);
     void setAllText(const QString& text);

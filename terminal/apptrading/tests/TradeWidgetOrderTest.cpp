@@ -9,6 +9,7 @@
 #include "MoreTradePanel.h"
 #include "StockNumWidget.h"
 #include "StorageWidget.h"
+#include "MaxBuySellView.h"
 #include "TradingPanel.h"
 #include "TradePrompts.h"
 
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -672,6 +674,34 @@ TEST_F(TicketOrders, NothingOfTheFirstStockOrAccountSurvivesASwitch)
     EXPECT_EQ(panel->lastOrder().volume, 0);
     EXPECT_TRUE(panel->buyButton()->isHidden());
     EXPECT_FALSE(panel->unlockButton()->isHidden());
+}
+
+// With the order link down the channel lets its positions go: a Buy pressed then (refused as
+// not connected) must not show the holding's sellable quantity as 0, and another stock's reads
+// "--" until the order system answers again.
+TEST_F(TicketOrders, TheSellableStaysWhileThePositionsAreUnknown)
+{
+    recorder.positions[QStringLiteral("00005")] = 2000;
+    load(QStringLiteral("00005"), 7);
+    ASSERT_EQ(panel->maxView()->maxSell(), 2000);
+    recorder.positionsReady = false;
+    recorder.positions[QStringLiteral("00005")] = 0;
+    enter(QStringLiteral("12.02"), QStringLiteral("2000"));
+    panel->slotBuy();
+    EXPECT_EQ(panel->maxView()->maxSell(), 2000) << "the holding is unknown, not nil";
+    EXPECT_FALSE(panel->positionKnown());
+    load(QStringLiteral("00700"), 7);
+    EXPECT_EQ(panel->maxView()->maxSell(), 0);
+    bool dashes = false;
+    for (QAbstractButton* b : panel->maxView()->findChildren<QAbstractButton*>())
+        dashes = dashes || b->text() == QStringLiteral("--");
+    EXPECT_TRUE(dashes) << "another stock's sellable reads unknown";
+    // The order system answers again: its figure.
+    recorder.positionsReady = true;
+    recorder.positions[QStringLiteral("00005")] = 1500;
+    load(QStringLiteral("00005"), 7);
+    EXPECT_EQ(panel->maxView()->maxSell(), 1500);
+    EXPECT_TRUE(panel->positionKnown());
 }
 
 TEST_F(TicketOrders, APositionNotAnsweredYetIsNeitherZeroNorAClose)

@@ -317,6 +317,8 @@ protected:
     QString m_stockInfoCode;
     int m_stockInfoExchange = -1;
     bool m_positionKnown = false;
+    // The stock (code@exchange) whose sellable figure the ticket shows from an answer.
+    QString m_sellShownFor;
     bool m_handlingPress = false;
     // The quantity text when the remembered quantity was asked; typing since then wins.
     QString m_quantityAtSwitch;

@@ -56,6 +56,7 @@ void TradeWidget::changeStock(StockSearch& stock)
     m_stockInfoExchange = -1;
     m_positionKnown = false;
     m_position = 0;
+    m_sellShownFor.clear();
     m_priceLine->resetState();
     m_priceLine->setPrice(0);
     m_typeText = t(137);
@@ -266,6 +267,16 @@ void TradeWidget::refreshMaxBuy()
 void TradeWidget::refreshMaxSell()
 {
     if (m_stock.code.isEmpty()) return;
+    const QString shownFor = m_stock.code + QLatin1Char('@') + QString::number(m_stock.exchange);
+    // With the order link down (or before its first answer) the channel holds no positions:
+    // the holding is unknown, not nil. The figure last shown for this stock stays, as the
+    // positions list keeps its rows; another stock's reads "--".
+    if (m_modifyDirection == 0 && !positionReady()) {
+        m_positionKnown = false;
+        if (m_sellShownFor != shownFor) m_maxView->setMaxSellUnknown();
+        return;
+    }
+    m_sellShownFor = shownFor;
     qint64 position = 0;
     const QPair<qint64, double> pair = positionSource(m_stock.code, m_stock.exchange, position);
     m_position = position;
@@ -312,6 +323,7 @@ void TradeWidget::clearAccountData()
     m_maxView->setAllTexts(QStringLiteral("--"));
     m_position = 0;
     m_positionKnown = false;
+    m_sellShownFor.clear();
     m_modifyAmount = 0;
     m_lastOrder = reqOrderdata();
     m_lastOrderTime = 0;
