@@ -214,7 +214,7 @@ void expectRowsOwnTheirWidgets(AppEntrustWidget* page, const std::string& step)
         auto* status = qobject_cast<MyCellWidget*>(t->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeyStatus)));
         if (!status) continue; // a row far from the view gets its widgets when it comes near
         const std::string at = step + " row " + std::to_string(row) + " " + d.orderId.toStdString();
-        EXPECT_EQ(status->text(), d.statusText) << at;
+        EXPECT_EQ(status->fullText(), d.statusText) << at;
         auto* side = qobject_cast<MyCellWidget*>(t->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeySide)));
         ASSERT_TRUE(side) << at;
         EXPECT_EQ(side->text(), getDirectionOffsetText(d.side, d.openClose)) << at;
@@ -844,7 +844,20 @@ namespace entrustactionstest {
 QString statusCell(AppEntrustWidget* page, int row)
 {
     auto* cell = qobject_cast<MyCellWidget*>(page->entrustTable()->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeyStatus)));
-    return cell ? cell->text() : QStringLiteral("(no cell)");
+    return cell ? cell->fullText() : QStringLiteral("(no cell)");
+}
+
+// The status cell's text is shown whole, or cut at its start with the whole in its tool tip.
+void expectStatusReadable(AppEntrustWidget* page, int row)
+{
+    auto* cell = qobject_cast<MyCellWidget*>(page->entrustTable()->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeyStatus)));
+    ASSERT_TRUE(cell);
+    EXPECT_LE(cell->fontMetrics().horizontalAdvance(cell->text()), cell->contentsRect().width())
+        << "\"" << cell->text().toStdString() << "\" is wider than its cell";
+    if (cell->text() != cell->fullText()) {
+        EXPECT_TRUE(cell->text().startsWith(QChar(0x2026))) << cell->text().toStdString();
+        EXPECT_TRUE(cell->toolTip().contains(cell->fullText())) << cell->toolTip().toStdString();
+    }
 }
 
 // A cancel into an order system that does not answer: the row says "cancel sent" and offers no
@@ -862,6 +875,7 @@ TEST_F(EntrustActions, ACancelIsPendingOnItsRowUntilItsAnswerAndUnknownPastItsLi
     settle();
     ASSERT_EQ(cancelledIds(), QStringList{QStringLiteral("O1")});
     EXPECT_EQ(statusCell(page.get(), row), t(9690).arg(d.statusText));
+    expectStatusReadable(page.get(), row);
     EXPECT_FALSE(page->buttonsAt(row)->revokeButton()->isEnabled());
     EXPECT_FALSE(page->buttonsAt(row)->changeButton()->isEnabled());
     page->buttonsAt(row)->revokeButton()->click();
@@ -886,6 +900,7 @@ TEST_F(EntrustActions, ACancelIsPendingOnItsRowUntilItsAnswerAndUnknownPastItsLi
     EXPECT_EQ(noticesWith(9160), 1);
     EXPECT_TRUE(page->hasUnknownRequest(QStringLiteral("O1")));
     EXPECT_EQ(statusCell(page.get(), row), t(9692).arg(part.statusText));
+    expectStatusReadable(page.get(), row);
     ASSERT_TRUE(page->buttonsAt(row)->revokeButton()->isEnabled());
     // Asked first, whatever the flag: declined, nothing goes; confirmed, one cancel goes.
     answer = 0;

@@ -168,11 +168,9 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
 
     if (auto* status = qobject_cast<MyCellWidget*>(t->cellWidget(row, entrustColumn(KeyStatus)))) {
         status->reSetSize();
-        status->setText(statusShown(data));
         status->setColorProperty(getOrderStateStyleName(data.status));
         status->setShowTip(data.status == 7);
-        const QString tip = plainToolTip(data.statusInfo);
-        if (status->toolTip() != tip) status->setToolTip(tip);
+        status->setElidedText(statusShown(data), plainToolTip(data.statusInfo));
     }
     if (QTableWidgetItem* sideItem = t->item(row, entrustColumn(KeySide))) sideItem->setData(kNumberRole, data.side);
     if (auto* side = qobject_cast<MyCellWidget*>(t->cellWidget(row, entrustColumn(KeySide)))) {
@@ -327,10 +325,10 @@ void AppEntrustWidget::ensureRowWidgets(int row)
         w->resize(t->columnWidth(col), t->rowHeight(row));
         t->setCellWidget(row, col, w);
     };
-    auto* status = new MyCellWidget(statusShown(data), t->viewport());
+    auto* status = new MyCellWidget(QString(), t->viewport());
     status->setColorProperty(getOrderStateStyleName(data.status));
     status->setShowTip(data.status == 7);
-    if (!data.statusInfo.isEmpty()) status->setToolTip(plainToolTip(data.statusInfo));
+    status->setElidedText(statusShown(data), data.statusInfo.isEmpty() ? QString() : plainToolTip(data.statusInfo));
     place(KeyStatus, status);
     auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.openClose), t->viewport());
     side->setColorProperty(getDirectionColorName(0, data.side));
@@ -428,7 +426,7 @@ void AppEntrustWidget::refreshRowActions(const QString& orderId)
     const TradeEntrustNodeData data = recordAt(row);
     if (OperateButtons* b = buttonsAt(row)) setButtonsState(b, data);
     if (auto* status = qobject_cast<MyCellWidget*>(m_pEntrustTable->cellWidget(row, entrustColumn(KeyStatus))))
-        status->setText(statusShown(data));
+        status->setElidedText(statusShown(data), status->ownTip());
     if (ChgPriceView* e = editorAt(row)) {
         const bool editable = isCancellable(data) && isModifiable(data) && !m_busy.contains(orderId) && !m_asking.contains(orderId);
         e->setEnabledByType(editable ? 1 : 0);

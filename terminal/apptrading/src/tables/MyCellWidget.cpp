@@ -62,9 +62,30 @@ void MyCellWidget::reSetSize()
     setStyleSheet(QStringLiteral("font-size:%1px").arg(size));
 }
 
+void MyCellWidget::setElidedText(const QString& full, const QString& tip)
+{
+    if (m_elided && full == m_full && tip == m_tip) return;
+    m_elided = true;
+    m_full = full;
+    m_tip = tip;
+    applyElision();
+}
+
+void MyCellWidget::applyElision()
+{
+    const int room = contentsRect().width() - 2 * margin() - 2;
+    const QString shown = room > 0 ? QFontMetrics(font()).elidedText(m_full, Qt::ElideLeft, room) : m_full;
+    if (text() != shown) setText(shown);
+    QString tip = m_tip;
+    if (shown != m_full) tip = m_tip.isEmpty() ? m_full : m_full + QLatin1Char('\n') + m_tip;
+    if (toolTip() != tip) setToolTip(tip);
+    if (m_showTip) placeMark();
+}
+
 void MyCellWidget::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
+    if (m_elided) applyElision();
     if (m_showTip) placeMark();
 }
 

@@ -19,15 +19,24 @@ public:
     bool isTipShown() const { return m_showTip; }
     QLabel* mark() const { return m_mark; }
     void reSetSize();
+    // A text that may be wider than the cell: shown cut at its start ("…") to the cell's width,
+    // whole in the tool tip (before `tip`, the cell's own tip, which shows alone otherwise).
+    void setElidedText(const QString& full, const QString& tip);
+    QString fullText() const { return m_elided ? m_full : text(); }
+    QString ownTip() const { return m_elided ? m_tip : toolTip(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeMark();
+    void applyElision();
 
     QString m_colorName;
     QLabel* m_mark;
     bool m_showTip = false;
     int m_styledSize = 0;
+    bool m_elided = false;
+    QString m_full;
+    QString m_tip;
 };
