@@ -49,6 +49,8 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     m_message = new QLabel(m_content);
     m_message->setObjectName(QStringLiteral("warnningLb"));
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A long message (the lock's) wraps inside the form instead of widening it over the picture.
+    m_message->setWordWrap(true);
     m_message->hide();
     m_loginBtn = new QPushButton(tr_(701), m_content);
     m_loginBtn->setObjectName(QStringLiteral("loginButton"));

@@ -286,6 +286,26 @@ TEST_F(LoginDialogTest, RegisterAndResetTellTheNumbersStateAndANewAccountMeetsTh
     }
 }
 
+// A message longer than the form is wide (the lock's text, in English) wraps inside the form:
+// the form keeps its width beside the picture and the login button stays where it was.
+TEST_F(LoginDialogTest, ALongMessageWrapsInsideTheForm)
+{
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    d.message->setText(QStringLiteral("short"));
+    d.message->show();
+    QCoreApplication::processEvents();
+    const auto inDialog = [&](QWidget* w) { return QRect(w->mapTo(d.dialog.get(), QPoint(0, 0)), w->size()); };
+    const QRect form = inDialog(d.login);
+    const QRect button = inDialog(d.loginButton);
+    d.message->setText(QStringLiteral("Too many wrong passwords in a row. The account is locked for 15 minutes"));
+    QTest::qWait(50);
+    EXPECT_EQ(inDialog(d.login), form);
+    EXPECT_LE(inDialog(d.message).right(), inDialog(d.loginButton).right());
+    EXPECT_EQ(inDialog(d.loginButton).width(), button.width());
+    EXPECT_EQ(inDialog(d.loginButton).x(), button.x());
+}
+
 // The account box as a first user meets it: a press on the area code opens the area list, whose
 // rows name their regions readably and light up under the mouse; picking another area keeps
 // the typed number; correcting a field clears an old error; the account forms keep their

@@ -6,8 +6,10 @@
 
 #include <QCursor>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 
 ThirdTierWidget::ThirdTierWidget()
@@ -50,7 +52,17 @@ void ThirdTierWidget::showItems(int parentIndex, bool isCurrent, const QString& 
     paint->setItems(titleChosen, isCurrent, parentIndex, titleHeight, width, visible, items);
     scroll->setGeometry(0, titleHeight + 10, width, visible);
     const QPoint pointer = QCursor::pos();
-    setGeometry(pointer.x() - width, pointer.y() + 10, width, titleHeight + 10 + visible);
+    QRect place(pointer.x() - width, pointer.y() + 10, width, titleHeight + 10 + visible);
+    // Its right edge meets the pointer, but the popup stays wholly on the pointer's screen: a
+    // wide list opened near the screen's left edge would lose its title and first column.
+    QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect avail = screen->availableGeometry();
+        place.moveLeft(qBound(avail.left(), place.left(), qMax(avail.left(), avail.right() + 1 - place.width())));
+        place.moveTop(qBound(avail.top(), place.top(), qMax(avail.top(), avail.bottom() + 1 - place.height())));
+    }
+    setGeometry(place);
     setFocus();
     show();
     raise();

@@ -4,7 +4,10 @@
 
 #include <SharedGlobals/ScreensDpi.h>
 
+#include <QCursor>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -122,6 +125,32 @@ TEST(ThirdTierPopup, PopupWithoutEntriesIsOnlyItsTitle)
     EXPECT_TRUE(popup.list()->paintItems().isEmpty());
     EXPECT_EQ(popup.height(), ScreensDpi::getInstance().getFontsize() + 2 + 24 + 10);
     popup.hide();
+}
+
+TEST(ThirdTierPopup, OpensWithItsRightEdgeAtThePointerAndWhollyOnTheScreen)
+{
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    ThirdTierWidget popup;
+    QList<TierItem> items = entries(14);  // two columns: wider than the room left of a pointer near the left edge
+    struct Case {
+        const char* name;
+        QPoint pointer;
+    } cases[] = {
+        {"room on the left", QPoint(avail.center().x(), avail.top() + 40)},
+        {"near the left edge", QPoint(avail.left() + 20, avail.top() + 40)},
+        {"near the bottom edge", QPoint(avail.center().x(), avail.bottom() - 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QCursor::setPos(c.pointer);
+        ASSERT_EQ(QCursor::pos(), c.pointer);
+        popup.showItems(0, true, QStringLiteral("Block"), items);
+        const QRect g = popup.geometry();
+        EXPECT_TRUE(avail.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+        if (c.pointer.x() - g.width() >= avail.left()) { EXPECT_EQ(g.right() + 1, c.pointer.x()); }
+        else { EXPECT_EQ(g.left(), avail.left()); }
+        popup.hide();
+    }
 }
 
 TEST(OverflowPopup, EntriesWithoutSubBlocksOrBlockAreLeaves)

@@ -122,9 +122,10 @@ const char* const kStation =
     "LinkStatePush=\"1\"/>\n"
     "  <Link LinkNamePush=\"\xE5\xA4\x87\xE7\x94\xA8\xE7\xBA\xBF\xE8\xB7\xAF\" LinkNameEn=\"Backup line\" "
     "IPAdressPush=\"127.0.0.1\" LinkStatePush=\"2\"/>\n"
-    // Nothing listens on this address: the line shows how a dead line looks and fails.
+    // Nothing listens on this address: the line shows how a dead line looks and fails. It
+    // claims no load state, which would read as "congested" beside a line that never answers.
     "  <Link LinkNamePush=\"\xE5\x81\x9C\xE7\x94\xA8\xE7\xBA\xBF\xE8\xB7\xAF\" LinkNameEn=\"Dead line\" "
-    "IPAdressPush=\"127.0.0.3\" LinkStatePush=\"5\"/>\n"
+    "IPAdressPush=\"127.0.0.3\"/>\n"
     "</Station>\n";
 
 // The bottom bar's layout when the web's index list fails: the indices of the instrument files,

@@ -116,6 +116,14 @@ TEST_F(BackendClient, InProcessServesTheConfigurationAndLogsTheDemoUsersIn)
         EXPECT_EQ(f.readAll().toStdString(), file.second);
     }
     EXPECT_EQ(backend.installerMd5().size(), 32u);
+    // The line nothing listens on claims no load state: its state number would read as a load
+    // word ("congested") beside a line that cannot answer at all.
+    const std::string station = backend.stationXml();
+    const size_t dead = station.find("IPAdressPush=\"127.0.0.3\"");
+    ASSERT_NE(dead, std::string::npos);
+    const size_t start = station.rfind("<Link", dead);
+    const std::string element = station.substr(start, station.find("/>", dead) - start);
+    EXPECT_EQ(element.find("LinkStatePush"), std::string::npos) << element;
 
     for (const auto& u : QV::Testing::Backend::demoUsers()) {
         EXPECT_EQ(UserService::Login(QString::fromStdString(u.phone), QString::fromStdString(u.password),

@@ -79,7 +79,9 @@ QString BargainMessage::priceText(const TradeOverInfoData& deal)
 QString BargainMessage::dealLine(const TradeOverInfoData& deal)
 {
     const QString side = LTranslater::getTranstext(deal.side == 1 ? 166 : 167);
-    const QString unit = LTranslater::getTranstext(deal.code.contains(QLatin1Char('@')) ? 995 : 210);
+    // One share or lot is said in the singular ("1 share", not "1 shares").
+    const bool one = std::fabs(deal.volume - 1.0) < 1e-9;
+    const QString unit = LTranslater::getTranstext(deal.code.contains(QLatin1Char('@')) ? (one ? 9702 : 995) : (one ? 9701 : 210));
     return deal.name + QLatin1Char('(') + deal.code + QLatin1Char('.') + Utility::exchangeIntToShortName(deal.exchange) +
            QStringLiteral(") ") + LTranslater::getTranstext(84) + side + quantityText(deal.volume) + unit;
 }

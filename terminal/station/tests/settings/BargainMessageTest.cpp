@@ -11,6 +11,7 @@
 #include <SarvikBLL/TradeOverInfoData.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/Initialize.h>
+#include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QApplication>
@@ -79,6 +80,9 @@ TEST_F(BargainMessageTest, DealTextShowsWholeQuantitiesAndTheInstrumentsPriceDec
         {fillOf(HKEX, "00005", "HSBC", 1, 1234567, 60.1), "1234567", 166, 210, "60.100"},
         {fillOf(NASDAQ, "AAPL@C200", "AAPL CALL", -1, 2, 3.25), "2", 167, 995, "3.250"},
         {fillOf(NASDAQ, "AMZN", "Amazon", 1, 0.25, 180), "0.25", 166, 210, "180.000"},
+        // One share or lot is said in the singular.
+        {fillOf(NASDAQ, "AVGO", "Broadcom", -1, 1, 164.5), "1", 167, 9701, "164.500"},
+        {fillOf(NASDAQ, "AAPL@C150", "AAPL CALL", 1, 1, 18.3), "1", 166, 9702, "18.300"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deal.code.toStdString());
@@ -88,7 +92,7 @@ TEST_F(BargainMessageTest, DealTextShowsWholeQuantitiesAndTheInstrumentsPriceDec
         const int n = lines.size();
         EXPECT_EQ(QStringList(lines.mid(0, n - 2)).join(QString()), c.deal.name + QLatin1Char('(') + c.deal.code + QLatin1Char('.') +
                                 Utility::exchangeIntToShortName(c.deal.exchange) + QStringLiteral(") T84T") +
-                                QString::number(c.sideText) + c.quantity + QLatin1Char('T') + QString::number(c.unitText));
+                                QString::number(c.sideText) + c.quantity + LTranslater::getTranstext(c.unitText));
         EXPECT_EQ(lines[n - 2], QStringLiteral("T491:  ") + c.price);
         EXPECT_EQ(lines[n - 1], QStringLiteral("T489:  10:31:05"));
         EXPECT_EQ(notice->width(), 280);

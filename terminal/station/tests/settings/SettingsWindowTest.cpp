@@ -25,6 +25,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -584,6 +586,35 @@ TEST_F(SettingsWindowTest, PasswordLinkOpensOnlyAWebAddress)
         ASSERT_EQ(urls.opened.size(), c.opened);
         if (c.opened) { EXPECT_EQ(urls.opened[0].toString(), QString::fromLatin1(c.address)); }
     }
+}
+
+// In the dark skin the shell's notices (no log upload program, no browser, a failed line
+// switch) have the terminal's notice button (the colour of a message box's OK), not the
+// toolkit's light grey, and hold their word whole.
+TEST_F(SettingsWindowTest, NoticesOkIsTheTerminalsNoticeButton)
+{
+    Initialize::INITIALIZE(0);
+    {
+        MessageDialog reference(LTranslater::getTranstext(394), true, true);
+        reference.show();
+        auto* referenceOk = reference.findChild<QPushButton*>(QStringLiteral("systemBtn"));
+        ASSERT_NE(referenceOk, nullptr);
+        const QImage referencePicture = referenceOk->grab().toImage();
+        const QColor expected = referencePicture.pixelColor(2, referencePicture.height() / 2);
+
+        SettingsDriver d(0);
+        d.choice(4)->click();
+        auto* notice = d.window->findChild<QMessageBox*>(QStringLiteral("logShipperNotice"));
+        ASSERT_NE(notice, nullptr);
+        QAbstractButton* ok = notice->button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        QApplication::processEvents();
+        const QImage picture = ok->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(2, picture.height() / 2).name().toStdString(), expected.name().toStdString());
+        EXPECT_LE(QFontMetrics(ok->font()).horizontalAdvance(ok->text()), ok->contentsRect().width());
+        notice->close();
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(SettingsWindowTest, ScreenshotsOfEveryPageInBothSkins)
