@@ -87,11 +87,19 @@ set +e
 code=$?
 set -e
 # 100 (switch user) and 101 (language changed): the terminal started a fresh copy of itself;
-# the backend stays until every copy of this program file (this user's) has ended.
-program="$(readlink -f "$station_dir/SarvikStation")"
+# after a crash the crash reporter runs and may start one. The backend stays until every copy
+# of this program file (this user's) and the reporter have ended.
+programs=("$(readlink -f "$station_dir/SarvikStation")")
+for reporter in SarvikStationReporter CrashReporter; do
+  [ -x "$station_dir/$reporter" ] && programs+=("$(readlink -f "$station_dir/$reporter")")
+done
 running() {
+  local p exe program
   for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/exe" 2>/dev/null)" = "$program" ] && return 0
+    exe="$(readlink "$p/exe" 2>/dev/null)" || continue
+    for program in "${programs[@]}"; do
+      [ "$exe" = "$program" ] && return 0
+    done
   done
   return 1
 }
@@ -99,17 +107,27 @@ running() {
 # reads them one by one: one scan can miss both the copy that ended meanwhile and the new one
 # that was not listed yet. Two empty scans a second apart mean that no copy runs.
 ended() { ! running && sleep 1 && ! running; }
-if [ "$code" = 100 ] || [ "$code" = 101 ]; then
-  reason="switch of user"
-  [ "$code" = 101 ] && reason="change of language"
-  echo "run.sh: SarvikStation ended with code $code for a $reason and started a fresh copy; waiting for it to end"
+if [ "$code" != 0 ] && ! ended; then
+  case "$code" in
+    100) reason="a switch of user, which started a fresh copy" ;;
+    101) reason="a change of language, which started a fresh copy" ;;
+    *) reason="code $code; the crash reporter or a fresh copy still runs" ;;
+  esac
+  echo "run.sh: SarvikStation ended with $reason; waiting for it to end"
   until ended; do sleep 1; done
-  # The fresh copy is not this script's child, so its exit code reaches no one here, and the
-  # first copy's code is not the run's result: the last copy's end as its log has it (a Beta
-  # version logs it), else 0.
-  last="$(cat "$XDG_CONFIG_HOME"/RWHF/*/Log/log.log 2>/dev/null | sed -n 's/.* - event loop ended with \(-\{0,1\}[0-9]\{1,\}\)$/\1/p' | tail -n 1)"
-  echo "run.sh: the restarted SarvikStation has ended${last:+ with code $last}"
-  exit "${last:-0}"
+  # The last copy is not this script's child, so its exit code reaches no one here: its end as
+  # the log has it (a Beta version logs it). A copy logs its start with a restart word and its
+  # end on every path but a crash, so a start after the last end means it ended without one.
+  last="$(cat "$XDG_CONFIG_HOME"/RWHF/*/Log/log.log 2>/dev/null | awk '
+    / - switch user start$/ { code = "" }
+    / - (event loop|start-up) ended with -?[0-9]+$/ { code = $NF }
+    END { print code }')"
+  if [ -n "$last" ]; then
+    echo "run.sh: the last SarvikStation has ended with code $last"
+    exit "$last"
+  fi
+  echo "run.sh: the last SarvikStation has ended without logging its end (a crash?)"
+  exit 1
 fi
 echo "run.sh: SarvikStation ended with code $code"
 exit "$code"

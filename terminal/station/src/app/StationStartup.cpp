@@ -314,6 +314,7 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
     auto crash = std::make_unique<CrashReportContext>();
     // Everything that may still log goes before the business library's end.
     auto fail = [&](bool stopLinks) {
+        logInfo(QStringLiteral("start-up ended with -1"));
         if (stopLinks) stopLinkCache();
         SarvikBLL::Uninit();
         curl_global_cleanup();
