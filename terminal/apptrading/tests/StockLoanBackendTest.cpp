@@ -240,7 +240,11 @@ TEST_F(StockLoanBackend, ALoanOrderIntoASilentOrderSystemIsShownUnknownUntilItsA
     channel->checkAnswerDeadlines();
     ASSERT_TRUE(waitFor([&] { return shown() == LTranslater::getTranstext(9664).arg(order); })) << shown().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    // The same again while unanswered: asked first, and not sent when declined.
+    // The same again while unanswered: asked first, and not sent when declined. The first send
+    // has returned and its result was handled (a click while it is under way sends nothing).
+    ASSERT_TRUE(dialog->waitForWorkers(10000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     dialog->submitButton()->click();
     dialog->waitForWorkers();
     QCoreApplication::processEvents();
