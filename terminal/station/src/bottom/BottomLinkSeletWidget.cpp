@@ -12,6 +12,7 @@
 #include <QV/Base/Common/LogMacros.h>
 
 #include <QStringList>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,8 +23,17 @@ constexpr int kSwitchFailedText = 9548;
 } // namespace
 
 BottomLinkSeletWidget::BottomLinkSeletWidget(std::shared_ptr<BottomFeed> feed, int switchLimitMs)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_switchLimitMs(switchLimitMs)
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint),
+      m_switchLimitMs(switchLimitMs),
+      m_switchLimit(new QTimer(this))
 {
+    m_switchLimit->setSingleShot(true);
+    connect(m_switchLimit, &QTimer::timeout, this, [this] {
+        // While the notice still waits, its own limit (started with it) ends the wait.
+        if (!m_pending || (m_notice && m_notice->isVisible())) return;
+        m_pending = false;
+        failSwitch(m_pendingChosen, m_pendingBefore, true);
+    });
     if (!feed) feed = BottomFeed::centre();
     qRegisterMetaType<LinkData>("LinkData");
     qRegisterMetaType<QVector<LinkData>>("QVector<LinkData>");
@@ -116,9 +126,15 @@ void BottomLinkSeletWidget::slotDataBack(QVector<LinkData> rows)
 void BottomLinkSeletWidget::onRowChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     if (current.row() == previous.row()) return;
-    const int before = m_delegate->markedRow();
+    // A switch still waiting for its line goes back, if at all, to the line that worked.
+    const int before = m_pending ? m_pendingBefore : m_delegate->markedRow();
     const int chosen = current.row();
     m_delegate->setMarkedRow(chosen);
+    m_pending = true;
+    m_pendingChosen = chosen;
+    m_pendingBefore = before;
+    m_switchLimit->stop();
+    if (m_switchLimitMs > 0) m_switchLimit->start(m_switchLimitMs);
     emit sigLinkQuote(chosen);
     m_view->viewport()->update();
     if (!m_notice) {
@@ -130,18 +146,21 @@ void BottomLinkSeletWidget::onRowChanged(const QModelIndex& current, const QMode
     // The outcome, the time limit or the user's cancel ended the wait: a later drop of the
     // link may be reconnected by the bar again.
     switchIdle = true;
-    const QString chosenName = lineName(chosen);
     // A report ends the wait, a failed one too (the old line's drop comes first): the bar
-    // tells the outcome.
-    if (result == QDialog::Accepted) {
-        m_failedLines.removeAll(chosenName);
-        return;
-    }
+    // tells it. Only the line's login settles the switch; until then its limit runs on.
+    if (result == QDialog::Accepted || !m_pending) return;
+    m_pending = false;
+    m_switchLimit->stop();
+    failSwitch(chosen, before, m_notice->timedOut());
+}
+
+void BottomLinkSeletWidget::failSwitch(int chosen, int before, bool timedOut)
+{
+    const QString chosenName = lineName(chosen);
     if (!chosenName.isEmpty() && !m_failedLines.contains(chosenName)) m_failedLines.append(chosenName);
     QVector<LinkData> rows = m_rows;
-    // No outcome within the limit, or the user gave up waiting: back to the line in use
-    // before, and say so.
-    const bool timedOut = m_notice->timedOut();
+    // Not up within the limit, or the user gave up waiting: back to the line in use before,
+    // and say so.
     const QString beforeName = lineName(before);
     if (timedOut)
         QV_LOG_WARN("", "quote line switch to \"%s\" failed: no login within the time limit; back to \"%s\"",
@@ -170,5 +189,11 @@ void BottomLinkSeletWidget::sloTcpClose(int state)
 {
     if (!m_notice || (state != 0 && state != -1 && state != 101)) return;
     switchIdle = true;
+    if (state == 0 && m_pending) {
+        // The chosen line is up: the switch stands.
+        m_pending = false;
+        m_switchLimit->stop();
+        m_failedLines.removeAll(lineName(m_pendingChosen));
+    }
     m_notice->accept();
 }

@@ -321,16 +321,19 @@ TEST_F(BottomBar, ALineSwitchWithoutOutcomeGoesBackToTheLineInUseAndSaysSo)
     struct Case {
         const char* name;
         int limitMs;
-        bool loginFails;  // the centre reports a failed login within the limit
-        bool cancel;      // the user cancels the wait
-        bool back;        // back on the line in use before
+        bool refusedAtOnce;  // the chosen line refuses the connection at once (state -1)
+        bool comesUp;        // and then logs in within the limit
+        bool cancel;         // the user cancels the wait
+        bool back;           // back on the line in use before
         bool notice;
     };
     const Case cases[] = {
-        {"no login within the limit", 1, false, false, true, true},
-        // A report ends the wait, a failed one too: the bar tells it; the line stays chosen.
-        {"the login failed", 60000, true, false, false, false},
-        {"cancelled", 60000, false, true, true, false},
+        {"no login within the limit", 1, false, false, false, true, true},
+        // The drop report closes the waiting notice, but only the line's login settles the
+        // switch: a line that never comes up fails at the limit.
+        {"the line refused at once and never came up", 200, true, false, false, true, true},
+        {"the line refused at once, then came up within the limit", 60000, true, true, false, false, false},
+        {"cancelled", 60000, false, false, true, true, false},
     };
     const auto closeNotices = [] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -354,19 +357,32 @@ TEST_F(BottomBar, ALineSwitchWithoutOutcomeGoesBackToTheLineInUseAndSaysSo)
         dead.stateText = LTranslater::getTranstext(4);
         popup->slotDataBack({inUse, dead});
         QSignalSpy quote(popup, &BottomLinkSeletWidget::sigLinkQuote);
-        if (c.loginFails || c.cancel) {
-            QTimer::singleShot(0, b.bar, [&] {
-                if (c.loginFails) b.feed->loginState(-1, -1, QStringLiteral("T86"));
-                else popup->waitingNotice()->reject();
+        if (c.refusedAtOnce) {
+            // The refusal is reported as soon as the switch is asked for.
+            QObject::connect(popup, &BottomLinkSeletWidget::sigLinkQuote, popup, [&](int row) {
+                if (row == 1) b.feed->loginState(-1, -1, QStringLiteral("T86"));
             });
         }
+        if (c.cancel) QTimer::singleShot(0, b.bar, [&] { popup->waitingNotice()->reject(); });
         popup->listView()->setCurrentIndex(popup->linkModel()->index(1, 0));
+        EXPECT_TRUE(popup->switchIdle);
+        EXPECT_EQ(popup->switchPending(), c.refusedAtOnce);
+        if (c.refusedAtOnce) {
+            EXPECT_FALSE(popup->waitingNotice()->isVisible());
+            ASSERT_TRUE(BottomTest::waitUntil([&] { return b.bar->quoteStale(); }));
+        }
+        if (c.comesUp) b.feed->loginState(0, 0, QStringLiteral("T84"));
+        ASSERT_TRUE(BottomTest::waitUntil([&] { return !popup->switchPending(); }));
         // Asked for the chosen line, then for the one in use before, which is marked again.
         ASSERT_EQ(quote.count(), c.back ? 2 : 1);
         EXPECT_EQ(quote.at(0).at(0).toInt(), 1);
         if (c.back) { EXPECT_EQ(quote.at(1).at(0).toInt(), 0); }
         EXPECT_EQ(popup->delegate()->markedRow(), c.back ? 0 : 1);
         EXPECT_TRUE(popup->switchIdle);
+        if (c.comesUp) {
+            ASSERT_TRUE(BottomTest::waitUntil([&] { return !b.bar->quoteStale(); }));
+            EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T192"));
+        }
         // A line that got no outcome reads as failed, also in a later list.
         const auto stateOf = [&](int row) {
             return popup->linkModel()->data(popup->linkModel()->index(row, 0), Qt::UserRole).value<LinkData>().stateText;
