@@ -84,6 +84,9 @@ public:
     TradingPanel* tradingPanel() const { return m_tradingPanel; }
     SelfStockList* selfList() const { return m_selfList; }
     AppStockPanel* stockPanel() const { return m_stockPanel; }
+    // The panels fed by quotes (the watch list, the stock's quote panel with its chart and
+    // deals), which the shell shows as stale while the quote link is down.
+    QList<QWidget*> quoteFedPanels() const;
     AppAssetPanel* assetPanel() const { return m_assetPanel; }
     QScrollArea* assetArea() const { return m_assetArea; }
     AppTablePanel* tablePanel() const { return m_tablePanel; }

@@ -333,6 +333,14 @@ void SarvikAppTrading::setWidgetTop(QWidget* w, bool on)
     else if (auto* panel = qobject_cast<TradingBaseWidget*>(w)) panel->setTop(on);
 }
 
+QList<QWidget*> SarvikAppTrading::quoteFedPanels() const
+{
+    QList<QWidget*> panels;
+    if (m_selfList) panels << m_selfList;
+    if (m_stockPanel) panels << m_stockPanel;
+    return panels;
+}
+
 void SarvikAppTrading::getRaiseWidget(QWidget* w)
 {
     // The assets panel asks for itself; it is stacked as the area that holds it.

@@ -115,6 +115,14 @@ void markStale(QWidget* page, bool stale)
     page->setGraphicsEffect(grey);
 }
 
+// The trading page's parts fed by quotes (its watch list, the stock's quote panel with its
+// chart and deals); its orders and holdings come from the order system and keep their colours.
+void markQuotePanelsStale(SarvikAppTrading* trading, bool stale)
+{
+    if (!trading) return;
+    for (QWidget* panel : trading->quoteFedPanels()) markStale(panel, stale);
+}
+
 } // namespace
 
 SarvikSolution::Options SarvikSolution::Options::standard()
@@ -424,7 +432,10 @@ QWidget* SarvikSolution::buildPage(int moduleId, std::vector<HeldMessage>* misse
     }
     m_pages[built->getModel()] = std::shared_ptr<QWidget>(built);
     m_mainContent->addPage(built);
-    if (moduleId != 10 && m_bottomWidget->quoteStale()) markStale(built, true);
+    if (m_bottomWidget->quoteStale()) {
+        if (moduleId != 10) markStale(built, true);
+        else markQuotePanelsStale(m_tradingPage, true);
+    }
     // What the hub sent before the page was there, as the page would have had it: now, or
     // by the caller once the page is where it would have been.
     const std::size_t count = std::min(heldBefore, m_heldMessages.size());
@@ -584,8 +595,8 @@ QPoint SarvikSolution::noticePoint() const
 
 void SarvikSolution::showQuotesStale(bool stale)
 {
-    // The trading page stays as it is: its orders and holdings come from the order system.
     for (int moduleId : {2, 3}) markStale(builtPage(moduleId), stale);
+    markQuotePanelsStale(m_tradingPage, stale);
 }
 
 void SarvikSolution::LoadSettings()

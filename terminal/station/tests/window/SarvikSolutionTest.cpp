@@ -333,7 +333,12 @@ TEST(SarvikSolution, QuotePagesShowGreyWhileTheQuoteLinkIsDown)
     const QColor stale = shown();
     EXPECT_TRUE(stale.red() == stale.green() && stale.green() == stale.blue()) << stale.name().toStdString();
     EXPECT_NE(window.page(3)->graphicsEffect(), nullptr);
+    // The trading page keeps its order-system figures in colour; its quote panels grey.
     EXPECT_EQ(window.page(10)->graphicsEffect(), nullptr);
+    ASSERT_NE(window.tradingPage(), nullptr);
+    const QList<QWidget*> quoted = window.tradingPage()->quoteFedPanels();
+    ASSERT_EQ(quoted.size(), 2);
+    for (QWidget* panel : quoted) EXPECT_NE(panel->graphicsEffect(), nullptr);
     // The second service coming back is not the quote link.
     MsgServiceStatus second;
     second.type = 2;
@@ -347,6 +352,7 @@ TEST(SarvikSolution, QuotePagesShowGreyWhileTheQuoteLinkIsDown)
     ASSERT_TRUE(waitFor([&] { return !window.bottomWidget()->quoteStale(); }));
     EXPECT_EQ(shown(), QColor(255, 55, 55));
     EXPECT_EQ(window.page(3)->graphicsEffect(), nullptr);
+    for (QWidget* panel : quoted) EXPECT_EQ(panel->graphicsEffect(), nullptr);
 }
 
 // A quote page built while the link is down (the program's window builds them after its first
