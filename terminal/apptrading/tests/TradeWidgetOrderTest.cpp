@@ -859,6 +859,9 @@ TEST_F(TicketOrders, ConditionConfirmationShowsTheConditionThatIsSent)
         }
         const QString end = QString::fromStdString(field(o, "end"));
         EXPECT_EQ(lines.at(6).left(10).remove('-'), end) << lines.at(6).toStdString() << " " << o;
+        // The encoded time is the order system's (Beijing time), which a US stock's ticket does
+        // not read in: the line names its zone.
+        EXPECT_TRUE(lines.at(6).endsWith(QStringLiteral(" (") + tx(438) + QLatin1Char(')'))) << lines.at(6).toStdString();
         if (lines.at(4) == tx(492)) {
             EXPECT_EQ(field(o, "price"), "0") << o;
         }
