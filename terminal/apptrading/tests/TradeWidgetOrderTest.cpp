@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -627,6 +628,25 @@ TEST_F(TicketOrders, TheDockedTicketsPresetsOfferTheirQuantities)
     panel->showPresets();
     QTest::mouseClick(presets, Qt::LeftButton, Qt::NoModifier, presets->cell(8).rect.center());
     EXPECT_EQ(panel->numWidget()->getLText(), QStringLiteral("500"));
+}
+
+// A trade login clears the account's figures, not the shown stock's lending line: "Can be
+// borrowed" and its button stand again once the stock's information is answered anew.
+TEST_F(TicketOrders, ALoginKeepsTheShownStocksLendingLine)
+{
+    panel->stockInfoSource = [](const QString&, const QString&) {
+        ServiceStockInfo info;
+        info.isMargin = true;
+        return info;
+    };
+    load(QStringLiteral("AAPL"), 9, 1);
+    QLabel* lending = nullptr;
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->text() == tx(1033)) lending = l;
+    ASSERT_NE(lending, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return lending->isVisible(); }));
+    panel->onTradeLogin();
+    EXPECT_TRUE(waitUntil([&] { return lending->isVisible() && panel->stockInfo().isMargin; }));
 }
 
 TEST_F(TicketOrders, DisconnectedSendIsShownAndTheRetryGoesOut)
