@@ -55,6 +55,9 @@ public:
     void enterConditionMode(int kind, bool fillTrigger) { setOrderKind(kind, fillTrigger); }
     void leaveConditionMode() { showLadder(); }
     void setConditionSide(int direction) { setFixedSide(direction); }
+    // The market whose days the validity dates count (0 mainland, 1 Hong Kong, 2 US), set by the
+    // condition window before it enters condition mode, as the stock itself reaches the ladder last.
+    void setConditionMarket(int kind) { m_marketKind = kind; }
     std::pair<QString, QString> conditionTexts() const { return getTriggerAndValidity(); }
     QString validUntilText() const { return validityText(); }
     int trailKindIndex() const { return trailingModeIndex(); }

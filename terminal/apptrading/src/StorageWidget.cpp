@@ -207,19 +207,24 @@ void StorageWidget::updateBuyValues(const BuyResult& result)
     m_buyQuantities = result.second;
     if (m_lotSize == 0) return;
     const int custom[] = {3, 7, 11};
+    // The answer holds (margin funds, cash funds, effective price) and the maximum quantities
+    // (with cash, with margin): the cash column (text 579) takes the cash figures, the financing
+    // column (text 580) the margin ones, and a custom cell may buy with either.
+    const qint64 cashMax = m_buyQuantities.first, marginMax = m_buyQuantities.second;
     if (!m_amountMode) {
         for (int i = 0; i < 3; ++i) {
             Cell& c = m_cells[size_t(custom[i])];
             const QString q = descriptor(custom[i]).quantity;
             const qint64 n = readInt(q);
-            c.enabled = q != QLatin1String("--") && (n <= m_buyQuantities.second || n <= m_sellable) && n / m_lotSize != 0;
+            c.enabled = q != QLatin1String("--") && (n <= qMax(cashMax, marginMax) || n <= m_sellable) && n / m_lotSize != 0;
         }
-        fillColumn(0, m_buyQuantities.second);
-        fillColumn(1, m_buyQuantities.first);
+        fillColumn(0, cashMax);
+        fillColumn(1, marginMax);
     } else {
-        const double a0 = m_buyAmounts.value(0), a1 = m_buyAmounts.value(1), price = m_buyAmounts.value(2);
+        const double cash = m_buyAmounts.value(1), margin = m_buyAmounts.value(0), price = m_buyAmounts.value(2);
+        const double funds = qMax(cash, margin);
         for (int col : {0, 1}) {
-            const double a = col == 0 ? a0 : a1;
+            const double a = col == 0 ? cash : margin;
             if (a > 0) {
                 fillAmountColumn(col, a);
                 continue;
@@ -234,9 +239,9 @@ void StorageWidget::updateBuyValues(const BuyResult& result)
             c.enabled = false;
             c.quantity = 0;
             const QString text = descriptor(custom[i]).amount;
-            if (a0 <= 0 || text == QLatin1String("--") || price <= 0) continue;
+            if (funds <= 0 || text == QLatin1String("--") || price <= 0) continue;
             const double a = QString(text).remove(QLatin1Char(',')).toDouble();
-            if (a > qMax(a0, m_positionValue)) continue;
+            if (a > qMax(funds, m_positionValue)) continue;
             c.quantity = roundToLot(qint64(a / price), m_lotSize);
             c.enabled = c.quantity != 0;
         }

@@ -261,7 +261,7 @@ void TradeMessage::drawLoanStock(QPainter& painter)
     if (m_lines.size() <= 4) return;
     const QFontMetrics small(m_smallFont), large(m_largeFont);
     const int h = small.height();
-    const int L = small.horizontalAdvance(text(974));
+    const int labels[] = {446, 1002, 451, 1025};
     const int Y0 = int(m_rate * 28 + 42);
     painter.setFont(m_largeFont);
     painter.setPen(QColor(QStringLiteral("#FFFFFF")));
@@ -270,7 +270,10 @@ void TradeMessage::drawLoanStock(QPainter& painter)
     const int S = int(m_rate * 28 + 18 + Y0);
     painter.fillRect(QRect(m_margin, S, width() - 2 * m_margin, 1), QColor(51, 53, 56));
     painter.setFont(m_smallFont);
-    const int labels[] = {446, 1002, 451, 1025};
+    // The values start after the widest of the four labels (measured in the font the painter
+    // resolved), so a long label, as in English, is neither cut nor run into its value.
+    int L = 0;
+    for (int k : labels) L = qMax(L, painter.fontMetrics().horizontalAdvance(text(k)));
     for (int i = 0; i < 4; ++i) {
         const int y = S + m_margin + i * (h + 15);
         painter.setPen(QColor(QStringLiteral("#919AA3")));

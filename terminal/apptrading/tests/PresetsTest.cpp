@@ -65,7 +65,7 @@ TEST_F(Presets, FractionLabelsAreReadAsWholeNumbers)
         StorageWidget w;
         w.m_lotSize = 100;
         load(w);
-        w.updateBuyValues({{}, {0, 10000}});
+        w.updateBuyValues({{}, {10000, 0}});
         const auto f = w.fraction(0);
         if (QByteArray(c.label) == "1/0") {
             EXPECT_EQ(f.second, 0) << c.label;
@@ -83,11 +83,11 @@ TEST_F(Presets, CellsRoundDownToTheLotAndStayOffWithoutALot)
     store(QStringLiteral("1;1/2;1/4;250;50;;;;;"));
     StorageWidget w;
     load(w);
-    w.updateBuyValues({{}, {700, 1050}});
+    w.updateBuyValues({{}, {1050, 700}});
     EXPECT_FALSE(w.cell(0).enabled);  // lot 0 computes nothing
     EXPECT_FALSE(w.cell(3).enabled);
     w.m_lotSize = 100;
-    w.updateBuyValues({{}, {700, 1050}});
+    w.updateBuyValues({{}, {1050, 700}});
     EXPECT_EQ(w.cell(0).text, QStringLiteral("1,000"));
     EXPECT_EQ(w.cell(1).text, QStringLiteral("500"));
     EXPECT_EQ(w.cell(2).text, QStringLiteral("200"));
@@ -109,9 +109,9 @@ TEST_F(Presets, AmountModeTurnsMoneyIntoQuantities)
     w.m_canSelect = true;
     load(w);
     w.setAmountMode(true);
-    w.setBuyData({20000, 0, 10}, 10, 0);
+    w.setBuyData({0, 20000, 10}, 10, 0);
     w.setSellData(1000, 5);  // position value 5,000
-    w.updateBuyValues({{20000, 0, 10}, {0, 2000}});
+    w.updateBuyValues({{0, 20000, 10}, {2000, 0}});
     EXPECT_EQ(w.cell(0).text, QStringLiteral("20,000.00"));
     EXPECT_EQ(w.cell(0).quantity, 2000);
     EXPECT_EQ(w.cell(2).quantity, 500);
@@ -126,13 +126,40 @@ TEST_F(Presets, AmountModeTurnsMoneyIntoQuantities)
     EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("500"));
 }
 
+// The buying power answer is (margin funds, cash funds, effective price) with the maximum
+// quantities (with cash, with margin): the cash column shows what the cash buys, the financing
+// column what margin buys, so a cash account's cash column is full and its financing one empty.
+TEST_F(Presets, EachBuyColumnHoldsTheMaximumItsHeaderNames)
+{
+    StorageWidget w;
+    w.m_lotSize = 1;
+    w.m_canSelect = true;
+    load(w);
+    w.updateBuyValues({{0, 3480, 10}, {348, 0}});
+    EXPECT_EQ(w.cell(0).text, QStringLiteral("348"));
+    EXPECT_EQ(w.cell(1).text, QStringLiteral("174"));
+    EXPECT_TRUE(w.cell(0).enabled);
+    EXPECT_EQ(w.cell(4).text, QStringLiteral("--"));
+    EXPECT_FALSE(w.cell(4).enabled);
+    w.updateBuyValues({{12200, 3480, 10}, {348, 1220}});
+    EXPECT_EQ(w.cell(0).text, QStringLiteral("348"));
+    EXPECT_EQ(w.cell(4).text, QStringLiteral("1,220"));
+    w.setAmountMode(true);
+    w.setBuyData({12200, 3480, 10}, 10, 0);
+    w.updateBuyValues({{12200, 3480, 10}, {348, 1220}});
+    EXPECT_EQ(w.cell(0).text, QStringLiteral("3,480.00"));
+    EXPECT_EQ(w.cell(0).quantity, 348);
+    EXPECT_EQ(w.cell(4).text, QStringLiteral("12,200.00"));
+    EXPECT_EQ(w.cell(4).quantity, 1220);
+}
+
 TEST_F(Presets, KeysChooseOnlyEnabledCells)
 {
     StorageWidget w;
     w.m_lotSize = 100;
     w.m_canSelect = true;
     load(w);
-    w.updateBuyValues({{}, {0, 1000}});
+    w.updateBuyValues({{}, {1000, 0}});
     w.show();
     QSignalSpy chosen(&w, &StorageWidget::SigNum);
     QTest::keyClick(&w, Qt::Key_Down);

@@ -6,6 +6,8 @@
 #include "TicketTestSupport.h"
 
 #include <SarvikAppTrading/SarvikAppTrading.h>
+#include <SarvikAppTrading/TradeMessage.h>
+#include <SharedGlobals/ScreensDpi.h>
 
 #include "AppAssetPanel.h"
 #include "AppConditionWidget.h"
@@ -43,6 +45,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -554,6 +557,45 @@ TEST_F(TextsFit, ThePagesTextsFitTheirPlaces)
 
 // The condition-order table's own texts (the kinds, the market price and their headers) stand
 // whole in their columns, in both languages, without needing a tip.
+// The loan confirmation's labels (order type, quantity, validity, rate) are drawn whole, each
+// left of its value: the values start after the widest label, as in the order layout.
+TEST_F(TextsFit, TheLoanConfirmationsLabelsStandWholeBeforeTheirValues)
+{
+    for (const Language& language : kLanguages) {
+        UseLanguage use(language);
+        // Painted once with empty values (the labels' ink alone) and once with values.
+        auto paint = [](const QString& value) {
+            TradeMessage dialog(LTranslater::getTranstext(12));
+            dialog.SetPaintValue({QStringLiteral("AAPL.US"), value, value, value, value}, 1);
+            dialog.show();
+            QCoreApplication::processEvents();
+            return dialog.grab().toImage();
+        };
+        const QImage labelsOnly = paint(QStringLiteral(" ")), withValues = paint(QStringLiteral("W"));
+        const double rate = ScreensDpi::getInstance().getRealRate();
+        QFont small;
+        small.setPixelSize(int(rate * 14));
+        const QFontMetrics metrics(small);
+        const int h = metrics.height();
+        const int y0 = int(rate * 28 + 42), s = int(rate * 28 + 18 + y0);
+        const int labels[] = {446, 1002, 451, 1025};
+        for (int i = 0; i < 4; ++i) {
+            const int top = s + 20 + i * (h + 15);
+            int inkRight = -1, valueLeft = withValues.width();
+            for (int y = qMax(0, top - 7); y < top + h + 7 && y < labelsOnly.height(); ++y)
+                for (int x = 10; x < labelsOnly.width() - 10; ++x) {
+                    if (labelsOnly.pixelColor(x, y).lightness() > 90) inkRight = qMax(inkRight, x);
+                    if (withValues.pixelColor(x, y).lightness() > 90 && labelsOnly.pixelColor(x, y).lightness() <= 90)
+                        valueLeft = qMin(valueLeft, x);
+                }
+            const QString label = LTranslater::getTranstext(labels[i]);
+            // A cut label's ink runs up to the edge its value starts at; a whole one ends a gap
+            // before it.
+            EXPECT_GE(valueLeft - inkRight, 4) << language.file << " '" << label.toStdString() << "' is cut or runs into its value";
+        }
+    }
+}
+
 TEST_F(TextsFit, TheConditionTablesKindsAndPricesStandWhole)
 {
     entrusttest::userIni();

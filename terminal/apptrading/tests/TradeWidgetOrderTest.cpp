@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -631,6 +632,25 @@ TEST_F(TicketOrders, TheDockedTicketsPresetsOfferTheirQuantities)
     EXPECT_EQ(panel->numWidget()->getLText(), QStringLiteral("500"));
 }
 
+// A trade login clears the account's figures, not the shown stock's lending line: "Can be
+// borrowed" and its button stand again once the stock's information is answered anew.
+TEST_F(TicketOrders, ALoginKeepsTheShownStocksLendingLine)
+{
+    panel->stockInfoSource = [](const QString&, const QString&) {
+        ServiceStockInfo info;
+        info.isMargin = true;
+        return info;
+    };
+    load(QStringLiteral("AAPL"), 9, 1);
+    QLabel* lending = nullptr;
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->text() == tx(1033)) lending = l;
+    ASSERT_NE(lending, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return lending->isVisible(); }));
+    panel->onTradeLogin();
+    EXPECT_TRUE(waitUntil([&] { return lending->isVisible() && panel->stockInfo().isMargin; }));
+}
+
 TEST_F(TicketOrders, DisconnectedSendIsShownAndTheRetryGoesOut)
 {
     load(QStringLiteral("00700"), 7);
@@ -889,6 +909,9 @@ TEST_F(TicketOrders, ConditionConfirmationShowsTheConditionThatIsSent)
         }
         const QString end = QString::fromStdString(field(o, "end"));
         EXPECT_EQ(lines.at(6).left(10).remove('-'), end) << lines.at(6).toStdString() << " " << o;
+        // The encoded time is the order system's (Beijing time), which a US stock's ticket does
+        // not read in: the line names its zone.
+        EXPECT_TRUE(lines.at(6).endsWith(QStringLiteral(" (") + tx(438) + QLatin1Char(')'))) << lines.at(6).toStdString();
         if (lines.at(4) == tx(492)) {
             EXPECT_EQ(field(o, "price"), "0") << o;
         }

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDateTime>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -179,6 +181,37 @@ TEST(MoreTradePanel, LayoutToggleReturnsAndConditionWindowOffersOnlyConditionKin
         EXPECT_TRUE(condition->simpleButton()->isHidden());
         delete condition;
     }
+}
+
+// The condition window's validity dates follow the market of the stock it shows, not the one
+// shown before: at 11:48 Beijing time a Hong Kong stock still trades today, while a US stock's
+// next close is that of the coming US day (12-29 16:00 US Eastern, 05:00 Beijing time on 12-30).
+TEST(MoreTradePanel, ConditionValidityDatesFollowTheShownStocksMarket)
+{
+    auto* window = new MoreTradePanel(1, tx(519), QString(), nullptr);
+    Recorder recorder;
+    recorder.attach(*window);
+    MiniStockSellOrBuyWidget* ladder = window->ladder();
+    ladder->now = [] { return QDateTime(QDate(2026, 12, 29), QTime(11, 48), Qt::UTC); };
+    ladder->usHourOffset = [] { return 13; };
+    const struct {
+        const char* code;
+        int exchange;
+        QString first;
+        const char* validity;
+    } cases[] = {
+        {"AAPL", 9, tx(270), "2026-12-30 05:00"},
+        {"00005", 7, QStringLiteral("12-29    ") + tx(269), "2026-12-29 16:00"},
+        {"AAPL", 9, tx(270), "2026-12-30 05:00"},
+        {"600000", 5, QStringLiteral("12-29    ") + tx(269), "2026-12-29 15:00"},
+    };
+    for (const auto& c : cases) {
+        window->loadStock(ticketStock(QString::fromLatin1(c.code), c.exchange));
+        EXPECT_EQ(ladder->validityCombo()->itemText(0), c.first) << c.code;
+        EXPECT_TRUE(ladder->getTriggerAndValidity().second.startsWith(QString::fromLatin1(c.validity)))
+            << c.code << " " << ladder->getTriggerAndValidity().second.toStdString();
+    }
+    delete window;
 }
 
 TEST(MoreTradePanel, UnpinnedWindowBecomesAChildOfThePanelAndPinnedAgainStandsAlone)

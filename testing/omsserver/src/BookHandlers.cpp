@@ -226,6 +226,15 @@ void condOrderInsertOrUpdate(const Request& q)
             rec.Price = req.Price;
             rec.OrdType = req.OrdType;
             rec.CondOrdType = req.CondOrdType;
+            // The rest of the order as placed: a sell that closes stays a close, a trailing
+            // stop keeps its trail.
+            rec.OpenClose = req.OpenClose;
+            rec.TIF = req.TIF;
+            rec.PriceLevel = req.PriceLevel;
+            rec.Trailing = req.Trailing;
+            rec.OffsetType = req.OffsetType;
+            rec.OffsetVal = req.OffsetVal;
+            std::memcpy(rec.Remark, req.Remark, sizeof rec.Remark);
             d = rec;
         }
     }

@@ -227,6 +227,88 @@ TEST(AccountDay, HistoryNamesAndPricesAgreeWithTheInstrumentList)
     EXPECT_GT(deals, 500);
 }
 
+// A condition order is reported as it was placed and changed: a sell that closes a holding
+// stays a close (not a short sale), a trailing stop keeps its trail, in the push and in the list.
+TEST(AccountDay, AConditionOrderKeepsItsSideTimeInForceAndTrail)
+{
+    OmsServer server;
+    server.addUser("81000009", "pw");
+    RawOmsClient c(server.port());
+    c.send(*loginRequest("81000009", "pw", 1));
+    ASSERT_TRUE(nextOf(c, QV::MSG_RSP_USER_LOGIN));
+    const struct {
+        QV::CondOrderTypeType kind;
+        QV::DirectionType dir;
+        QV::OffsetFlagType openClose;
+        int32_t trailing, offsetType;
+        double offsetVal;
+    } cases[] = {
+        {QV::COND_ORDER_STOP, QV::DIRECTION_SELL, QV::OFFSET_CLOSE, 0, 0, 0},
+        {QV::COND_ORDER_STOP_LIMIT, QV::DIRECTION_BUY, QV::OFFSET_OPEN, 0, 0, 0},
+        {QV::COND_ORDER_TRAILING_STOP_ABS, QV::DIRECTION_SELL, QV::OFFSET_CLOSE, 1, 1, 0.5},
+    };
+    int32_t rid = 10;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.kind));
+        QV::ReqCondOrderInsert cond{};
+        QV::Testing::setText(cond.User, "81000009");
+        QV::Testing::setText(cond.Acct, "81000009");
+        cond.Exch = QV::EXCHANGE_US;
+        QV::Testing::setText(cond.Code, "AAPL");
+        cond.Dir = k.dir;
+        cond.OpenClose = k.openClose;
+        cond.Vol = 1;
+        cond.OrdType = QV::ORDER_TYPE_MARKET;
+        cond.TIF = QV::TIF_DAY;
+        cond.CondOrdType = k.kind;
+        cond.CompareOp = k.dir == QV::DIRECTION_SELL ? QV::COMPARE_LE : QV::COMPARE_GE;
+        cond.TargetPrice = 160;
+        cond.Trailing = k.trailing;
+        cond.OffsetType = k.offsetType;
+        cond.OffsetVal = k.offsetVal;
+        auto check = [&](const QV::ConditionOrderDetail& d, const char* where) {
+            SCOPED_TRACE(where);
+            EXPECT_EQ(d.Dir, k.dir);
+            EXPECT_EQ(d.OpenClose, k.openClose);
+            EXPECT_EQ(d.TIF, QV::TIF_DAY);
+            EXPECT_EQ(d.Trailing, k.trailing);
+            EXPECT_EQ(d.OffsetType, k.offsetType);
+            EXPECT_DOUBLE_EQ(d.OffsetVal, k.offsetVal);
+        };
+        auto enc = QV::Encoder::create(QV::MSG_REQ_COND_ORDER_INSERT, ++rid);
+        enc->add(QV::ReqCondOrderInsert::StructId, cond);
+        c.send(*enc);
+        auto placed = nextOf(c, QV::MSG_RTN_COND_ORDER_DETAIL);
+        ASSERT_TRUE(placed);
+        const auto d = itemOf<QV::ConditionOrderDetail>(*placed);
+        check(d, "placed");
+        // Moving the trigger changes the trigger only.
+        std::memcpy(cond.OrdID, d.OrdID, sizeof cond.OrdID);
+        cond.TargetPrice = 155;
+        auto change = QV::Encoder::create(QV::MSG_REQ_COND_ORDER_UPDATE, ++rid);
+        change->add(QV::ReqCondOrderInsert::UpdateStructId, cond);
+        c.send(*change);
+        auto changed = nextOf(c, QV::MSG_RTN_COND_ORDER_DETAIL);
+        ASSERT_TRUE(changed);
+        const auto m = itemOf<QV::ConditionOrderDetail>(*changed);
+        EXPECT_DOUBLE_EQ(m.TargetPrice, 155);
+        check(m, "changed");
+        c.send(*QV::Encoder::create(QV::MSG_REQ_QUERY_COND_ORDER_DETAIL, ++rid));
+        auto listed = nextOf(c, QV::MSG_RSP_QUERY_COND_ORDER_DETAIL);
+        ASSERT_TRUE(listed && listed->pkg);
+        int found = 0;
+        for (const auto& it : listed->pkg->items) {
+            if (it.head->structId != QV::ConditionOrderDetail::StructId) continue;
+            QV::ConditionOrderDetail l{};
+            std::memcpy(&l, it.data, std::min<size_t>(it.head->length, sizeof l));
+            if (QV::Testing::text(l.OrdID) != QV::Testing::text(d.OrdID)) continue;
+            ++found;
+            check(l, "listed");
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
+
 TEST(AccountDay, PushesLeaveTheUsersOrdersAndConditionOrdersAloneAndNeverSellBeyondACashHolding)
 {
     OmsServer server;

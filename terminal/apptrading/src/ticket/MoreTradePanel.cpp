@@ -216,12 +216,14 @@ void MoreTradePanel::setStock(StockSearch& stock, bool)
             m_typeCombox->addKind(t(972), 18, false);
             m_typeCombox->addKind(t(460), 15, false);
             m_priceLine->setPriceString(t(492));
+            m_ladder->setConditionMarket(2);
             m_ladder->enterConditionMode(m_typeCombox->currentKind(), true);
             arrangeBuyOnly();
         } else {
             group = (stock.exchange == 5 || stock.exchange == 6) ? 2 : 0;
             m_typeCombox->addKind(t(460), 15, false);
             m_priceLine->setLockState(false, true);
+            m_ladder->setConditionMarket(group == 2 ? 0 : 1);
             m_ladder->enterConditionMode(m_typeCombox->currentKind(), true);
             restorePrice();
             arrangeBothButtons();

@@ -93,6 +93,9 @@ public:
     void applySavedQuantity(const QString& text);
     void saveQuantity();
     void onStockInfoReady();
+    // Asks the shown stock's information again (its lending line and lending figures), which a
+    // login's clearing of the account's figures took away.
+    void requestStockInfo();
     void refreshMaxBuy();
     void refreshMaxSell();
     void refreshQuantities(bool withBuy);

@@ -702,11 +702,13 @@ QList<QString> TradeWidget::conditionLinesFor(const reqCondOrderdata& request, b
         condition = t(373) + sign + QString::number(request.triggerPrice, 'f', qMax(0, m_priceLine->m_precision));
     }
     lines << condition;
-    // The good-till date and time exactly as they will be encoded.
+    // The good-till date and time exactly as they will be encoded, in the order system's zone
+    // (Beijing time), which it names: a US ticket reads its close in US Eastern time.
     const QDate endDate = QDate::fromString(QString::number(request.endDate), QStringLiteral("yyyyMMdd"));
     const QTime endTime = QTime::fromString(QStringLiteral("%1").arg(request.endTime, 6, 10, QLatin1Char('0')),
                                             QStringLiteral("hhmmss"));
-    lines << endDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + endTime.toString(QStringLiteral("hh:mm"));
+    lines << endDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + endTime.toString(QStringLiteral("hh:mm")) +
+                 QStringLiteral(" (") + t(438) + QLatin1Char(')');
     lines << (kind == 15 ? QStringLiteral("1") : QStringLiteral("0"));
     lines << (met ? QStringLiteral("1") : QStringLiteral("0"));
     return lines;

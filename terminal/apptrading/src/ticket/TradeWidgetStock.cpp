@@ -75,14 +75,7 @@ void TradeWidget::changeStock(StockSearch& stock)
     }
     m_lombardRate = 0;
     m_stock = stock;
-    {
-        const QString code = stock.code;
-        const QString web = Utility::exchangeIntToWebExchange(stock.exchange);
-        auto source = stockInfoSource;
-        m_stockInfoWatcher->setFuture(QtConcurrent::run([source, code, web] { return source(code, web); }));
-        m_stockInfoCode = code;
-        m_stockInfoExchange = stock.exchange;
-    }
+    requestStockInfo();
     // An option's tick class comes with the service's answer; until then it takes the option
     // rules of its market, so a price set meanwhile (a modify window's order price) is never
     // shown, or sent, at the previous stock's rules or none.
@@ -214,6 +207,16 @@ void TradeWidget::saveQuantity()
         if (bll) bll->SaveData(m_stock.code, m_stock.exchange, m_numWidget->getLText().remove(QLatin1Char(',')));
     }
     m_quantityEdited = false;
+}
+
+void TradeWidget::requestStockInfo()
+{
+    const QString code = m_stock.code;
+    const QString web = Utility::exchangeIntToWebExchange(m_stock.exchange);
+    auto source = stockInfoSource;
+    m_stockInfoWatcher->setFuture(QtConcurrent::run([source, code, web] { return source(code, web); }));
+    m_stockInfoCode = code;
+    m_stockInfoExchange = m_stock.exchange;
 }
 
 void TradeWidget::onStockInfoReady()

@@ -372,6 +372,10 @@ void TradingPanel::onTradeLogin()
 {
     // The account now logged in may be another one: nothing of the previous one is kept.
     clearAllAccountData();
+    // The shown stocks' lending lines went with the account's figures: their information is
+    // asked again for the account now logged in.
+    for (TradeWidget* w : s_tradeWidgets)
+        if (w && !w->stock().code.isEmpty()) w->requestStockInfo();
     LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
     TradingInstanceMessage::sendListMessage(QVariant::fromValue(RwhfInfoData(4)));
     setTradeLogin(true, false);
