@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <dirent.h>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -27,67 +28,72 @@ class Recorder {
 public:
     void connect(TradeAdapter& a)
     {
-        m_links.emplace_back(a.sigUserLogin.connect([this](const UserLoginRsp* r, const RspInfo* i) {
-            add("login " + std::to_string(i->m_errorID) + " " + i->m_errorMsg + " " + (r ? r->m_userID : ""));
+        m_links.emplace_back(a.sigUserLogin.connect([s = m_state](const UserLoginRsp* r, const RspInfo* i) {
+            s->add("login " + std::to_string(i->m_errorID) + " " + i->m_errorMsg + " " + (r ? r->m_userID : ""));
         }));
-        m_links.emplace_back(a.sigUserLogout.connect([this](const UserLogoutRsp*, const RspInfo* i) { add(std::string("logout ") + i->m_errorMsg); }));
-        m_links.emplace_back(a.sigOrderInsert.connect([this](const OrderInsert*, const RspInfo* i) {
-            add("insert " + std::to_string(i->m_errorID) + " " + i->m_errorMsg);
+        m_links.emplace_back(a.sigUserLogout.connect([s = m_state](const UserLogoutRsp*, const RspInfo* i) { s->add(std::string("logout ") + i->m_errorMsg); }));
+        m_links.emplace_back(a.sigOrderInsert.connect([s = m_state](const OrderInsert*, const RspInfo* i) {
+            s->add("insert " + std::to_string(i->m_errorID) + " " + i->m_errorMsg);
         }));
-        m_links.emplace_back(a.sigOrderCancel.connect([this](const OrderCancel*, const RspInfo* i) {
-            add("cancel " + std::to_string(i->m_errorID) + " " + i->m_errorMsg);
+        m_links.emplace_back(a.sigOrderCancel.connect([s = m_state](const OrderCancel*, const RspInfo* i) {
+            s->add("cancel " + std::to_string(i->m_errorID) + " " + i->m_errorMsg);
         }));
-        m_links.emplace_back(a.sigOrderRtn.connect([this](const OrderRtn* r) {
-            add("order " + textOf(r->m_orderInsert.m_orderSysRef) + " " + std::to_string(static_cast<int>(r->m_status)) +
+        m_links.emplace_back(a.sigOrderRtn.connect([s = m_state](const OrderRtn* r) {
+            s->add("order " + textOf(r->m_orderInsert.m_orderSysRef) + " " + std::to_string(static_cast<int>(r->m_status)) +
                 " " + std::to_string(r->m_tradeVolume));
         }));
-        m_links.emplace_back(a.sigTradeRtn.connect([this](const TradeRtn* t) {
-            add("trade " + textOf(t->m_tradeID) + " " + std::to_string(t->m_tradeVolume));
+        m_links.emplace_back(a.sigTradeRtn.connect([s = m_state](const TradeRtn* t) {
+            s->add("trade " + textOf(t->m_tradeID) + " " + std::to_string(t->m_tradeVolume));
         }));
-        m_links.emplace_back(a.sigQryOrder.connect([this](const OrderQryRsp* r, const RspInfo* i, bool last) {
-            add("qryOrder " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_requestID) + " " +
+        m_links.emplace_back(a.sigQryOrder.connect([s = m_state](const OrderQryRsp* r, const RspInfo* i, bool last) {
+            s->add("qryOrder " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_requestID) + " " +
                 std::to_string(i->m_errorID) + (last ? " last" : ""));
         }));
-        m_links.emplace_back(a.sigQryTrade.connect([this](const TradeQryRsp* r, const RspInfo* i, bool last) {
-            add("qryTrade " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_errorID) + (last ? " last" : ""));
+        m_links.emplace_back(a.sigQryTrade.connect([s = m_state](const TradeQryRsp* r, const RspInfo* i, bool last) {
+            s->add("qryTrade " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_errorID) + (last ? " last" : ""));
         }));
-        m_links.emplace_back(a.sigQryPosition.connect([this](const PositionQryRsp* r, const RspInfo* i, bool last) {
-            add("qryPosition " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_errorID) +
+        m_links.emplace_back(a.sigQryPosition.connect([s = m_state](const PositionQryRsp* r, const RspInfo* i, bool last) {
+            s->add("qryPosition " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_errorID) +
                 (last ? " last" : ""));
         }));
-        m_links.emplace_back(a.sigQryTradingAccount.connect([this](const AccountQryRsp* r, const RspInfo* i, bool last) {
-            add("qryAccount " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_errorID) +
+        m_links.emplace_back(a.sigQryTradingAccount.connect([s = m_state](const AccountQryRsp* r, const RspInfo* i, bool last) {
+            s->add("qryAccount " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_errorID) +
                 (last ? " last" : ""));
         }));
     }
     // Waits up to 10 s for n answers and takes them.
     std::vector<std::string> take(std::size_t n)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_events.size() >= n; });
-        std::size_t k = std::min(n, m_events.size());
-        std::vector<std::string> out(m_events.begin(), m_events.begin() + static_cast<long>(k));
-        m_events.erase(m_events.begin(), m_events.begin() + static_cast<long>(k));
+        State& st = *m_state;
+        std::unique_lock<std::mutex> lock(st.mutex);
+        st.cv.wait_for(lock, std::chrono::seconds(10), [&] { return st.events.size() >= n; });
+        std::size_t k = std::min(n, st.events.size());
+        std::vector<std::string> out(st.events.begin(), st.events.begin() + static_cast<long>(k));
+        st.events.erase(st.events.begin(), st.events.begin() + static_cast<long>(k));
         return out;
     }
     std::size_t pending()
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_events.size();
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->events.size();
     }
 
 private:
-    void add(const std::string& e)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(e);
-        m_cv.notify_all();
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<std::string> m_events;
-    // Last, so gone first: the adapter may still raise a late answer from its own thread after
-    // the test let go of it, and that must reach no recorder that has gone.
+    // Held by every slot too: the adapter may still raise a late answer from its own thread
+    // after the test let go of it (a disconnect does not wait for a slot running meanwhile),
+    // and that must find what it writes to.
+    struct State {
+        void add(const std::string& e)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            events.push_back(e);
+            cv.notify_all();
+        }
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::vector<std::string> events;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
     std::vector<boost::signals2::scoped_connection> m_links;
 };
 
@@ -439,18 +445,21 @@ TEST_F(AdapterKCBPTest, EntryOfUnknownOutcomeIsFollowedUntilFoundOnTheBook)
             KcbpServer book; // a book of its own: no order of another case looks alike
             ASSERT_TRUE(book.start());
             std::string error;
-            // These outlive the adapter, which may still answer while it stops.
-            std::mutex refsMutex;
-            std::vector<std::string> reportRefs;
+            // Held by its slot too: the adapter may still answer while and after it stops.
+            struct Refs {
+                std::mutex mutex;
+                std::vector<std::string> refs;
+            };
+            const auto refs = std::make_shared<Refs>();
             Recorder r;
             auto a = AdapterKCBP_Trade::create(kcbp_test::paramsFor(book, sessions), error);
             ASSERT_TRUE(a);
             a->setTrackerTiming(nullptr, 20, 5);
             a->setSessionTimeoutSeconds(2);
             // Connected ahead of the recorder: a report the recorder has is here too.
-            const boost::signals2::scoped_connection refsLink = a->sigOrderRtn.connect([&](const OrderRtn* o) {
-                std::lock_guard<std::mutex> lock(refsMutex);
-                reportRefs.push_back(textOf(o->m_orderInsert.m_orderLocalRef));
+            const boost::signals2::scoped_connection refsLink = a->sigOrderRtn.connect([refs](const OrderRtn* o) {
+                std::lock_guard<std::mutex> lock(refs->mutex);
+                refs->refs.push_back(textOf(o->m_orderInsert.m_orderLocalRef));
             });
             r.connect(*a);
             ASSERT_EQ(0, a->start());
@@ -476,8 +485,8 @@ TEST_F(AdapterKCBPTest, EntryOfUnknownOutcomeIsFollowedUntilFoundOnTheBook)
             book.fill(no, 1000, 10.1);
             EXPECT_EQ((std::vector<std::string>{"order 1 6 1000", "trade 1-1 1000", "order 1 6 1000"}), r.take(3));
             {
-                std::lock_guard<std::mutex> lock(refsMutex);
-                EXPECT_EQ(std::vector<std::string>(3, "U1"), reportRefs); // the order reports
+                std::lock_guard<std::mutex> lock(refs->mutex);
+                EXPECT_EQ(std::vector<std::string>(3, "U1"), refs->refs); // the order reports
             }
             // The reference now names the order found: a cancel by it reaches that order.
             OrderCancel cancel{};
