@@ -1,15 +1,12 @@
 #include "ShellNotice.h"
 
+#include <SarvikChartLib/NoticeBox.h>
 #include <SharedGlobals/LTranslater.h>
 
-#include <QAbstractButton>
-#include <QFontMetrics>
 #include <QMessageBox>
 #include <QStringList>
-#include <QStyle>
 
 namespace {
-constexpr int kOkText = 12;
 constexpr int kNoticeTitle = 394;
 } // namespace
 
@@ -28,24 +25,5 @@ QString ShellNotice::fill(const QString& text, const QStringList& values)
 
 QMessageBox* ShellNotice::show(QWidget* parent, const QString& text, const char* objectName)
 {
-    auto* box = new QMessageBox(QMessageBox::Information, LTranslater::getTranstext(kNoticeTitle), text,
-                                QMessageBox::Ok, parent);
-    box->setObjectName(QLatin1String(objectName));
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-        // Qt's own button word is not in the interface's language, and its own look not the
-        // skin's: the terminal's notices' OK.
-        ok->setText(LTranslater::getTranstext(kOkText));
-        ok->setObjectName(QStringLiteral("systemBtn"));
-        // The box has polished its button already: the skin's rule for the new name applies
-        // only to a button polished again.
-        ok->style()->unpolish(ok);
-        ok->style()->polish(ok);
-        const QFontMetrics metrics(ok->font());
-        ok->setMinimumSize(metrics.horizontalAdvance(ok->text()) + 40, metrics.height() + 10);
-    }
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setModal(false);
-    box->show();
-    return box;
+    return NoticeBox::show(parent, QLatin1String(objectName), LTranslater::getTranstext(kNoticeTitle), text);
 }

@@ -1,0 +1,32 @@
+#include <SarvikChartLib/NoticeBox.h>
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QStyle>
+
+QMessageBox* NoticeBox::show(QWidget* parent, const QString& objectName, const QString& title, const QString& text)
+{
+    constexpr int kOkText = 12;
+    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box->setObjectName(objectName);
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+        // Qt's own button word is not in the interface's language, and its own look not the
+        // skin's: the terminal's notices' OK.
+        ok->setText(LTranslater::getTranstext(kOkText));
+        ok->setObjectName(QStringLiteral("systemBtn"));
+        // The box has polished its button already: the skin's rule for the new name applies
+        // only to a button polished again.
+        ok->style()->unpolish(ok);
+        ok->style()->polish(ok);
+        const QFontMetrics metrics(ok->font());
+        ok->setMinimumSize(metrics.horizontalAdvance(ok->text()) + 40, metrics.height() + 10);
+    }
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setModal(false);
+    box->show();
+    return box;
+}
