@@ -182,18 +182,25 @@ void BottomLinkSeletWidget::failSwitch(int chosen, int before, bool timedOut)
 void BottomLinkSeletWidget::onLoginState(int level, int code, const QString&)
 {
     const int state = level == 0 || level == -1 ? level : code == 101 ? level : 0;
+    // Only a login puts the chosen line up; a report of another level (100, connecting) may
+    // close the waiting notice as the outcome's, but the switch still waits for its line.
+    // Queued ahead of the report below, so it is handled first.
+    if (level == 0) QMetaObject::invokeMethod(this, [this] { noteLineUp(); }, Qt::QueuedConnection);
     emit sigTcpClose(state);
+}
+
+void BottomLinkSeletWidget::noteLineUp()
+{
+    if (!m_pending) return;
+    // The chosen line is up: the switch stands.
+    m_pending = false;
+    m_switchLimit->stop();
+    m_failedLines.removeAll(lineName(m_pendingChosen));
 }
 
 void BottomLinkSeletWidget::sloTcpClose(int state)
 {
     if (!m_notice || (state != 0 && state != -1 && state != 101)) return;
     switchIdle = true;
-    if (state == 0 && m_pending) {
-        // The chosen line is up: the switch stands.
-        m_pending = false;
-        m_switchLimit->stop();
-        m_failedLines.removeAll(lineName(m_pendingChosen));
-    }
     m_notice->accept();
 }

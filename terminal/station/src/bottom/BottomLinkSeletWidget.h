@@ -61,6 +61,7 @@ private:
     QString lineName(int row) const;
     void markFailed(QVector<LinkData>& rows) const;
     // Ends the switch to `chosen` as failed: back to `before`; `timedOut` says so to the user.
+    void noteLineUp();
     void failSwitch(int chosen, int before, bool timedOut);
 
     CustomListView* m_view;

@@ -358,9 +358,12 @@ TEST_F(BottomBar, ALineSwitchWithoutOutcomeGoesBackToTheLineInUseAndSaysSo)
         popup->slotDataBack({inUse, dead});
         QSignalSpy quote(popup, &BottomLinkSeletWidget::sigLinkQuote);
         if (c.refusedAtOnce) {
-            // The refusal is reported as soon as the switch is asked for.
+            // The refusal is reported as soon as the switch is asked for, after the centre's
+            // "connecting" (level 1, code 100), which closes a notice as an outcome would.
             QObject::connect(popup, &BottomLinkSeletWidget::sigLinkQuote, popup, [&](int row) {
-                if (row == 1) b.feed->loginState(-1, -1, QStringLiteral("T86"));
+                if (row != 1) return;
+                b.feed->loginState(1, 100, QStringLiteral("T94"));
+                b.feed->loginState(-1, -1, QStringLiteral("T86"));
             });
         }
         if (c.cancel) QTimer::singleShot(0, b.bar, [&] { popup->waitingNotice()->reject(); });
