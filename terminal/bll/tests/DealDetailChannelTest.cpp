@@ -2,7 +2,11 @@
 
 #include <SarvikBLL/DealDetailChannel.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QtTest/QTest>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -74,13 +78,42 @@ TEST(DealDetailChannel, CountsFollowTheCentreAndMarketClears)
     FakeQuoteCentre::onProducerThread([&] { centre.sigTransactionCount(Utility::convertKey("600000", 5), 7); });
     FakeQuoteCentre::onProducerThread([&] { centre.sigTransactionCount(Utility::convertKey("600001", 5), 9); });
     EXPECT_EQ(channel.getTotalNum(), 7);
-    EXPECT_EQ(changed.count(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 5000)) << "the change is announced";
+    QTest::qWait(150); // past the interval: nothing more is owed
+    const int announced = changed.count();
     FakeQuoteCentre::onProducerThread([&] { centre.sigDataRefresh(6); });  // Hong Kong: not ours
-    EXPECT_EQ(changed.count(), 2);
+    QTest::qWait(150);
+    EXPECT_EQ(changed.count(), announced);
     EXPECT_EQ(channel.getTotalNum(), 7);
     FakeQuoteCentre::onProducerThread([&] { centre.sigDataRefresh(5); });
     EXPECT_EQ(channel.getTotalNum(), 0);
-    EXPECT_EQ(changed.count(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() == announced + 1; }, 5000));
+}
+
+TEST(DealDetailChannel, AStreamOfChangesIsAnnouncedOnceAnIntervalEndingOnTheLastCount)
+{
+    FakeQuoteCentre centre;
+    centre.addInstrument("600000", 5);
+    DealDetailChannel channel(DEAL_TRANSACTION, nullptr, &centre);
+    // Far longer than the test's own steps take, so that no load ends it early.
+    channel.setAnnounceInterval(800);
+    std::vector<int> counts;
+    QObject::connect(&channel, &DealDetailChannel::dealChanged, [&] { counts.push_back(channel.getTotalNum()); });
+    channel.subDealStock("600000", 5, DEAL_TRANSACTION);
+    const auto key = Utility::convertKey("600000", 5);
+    FakeQuoteCentre::onProducerThread([&] { centre.sigTransactionCount(key, 1); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !counts.empty(); }, 5000)) << "the first change after a quiet spell";
+    EXPECT_EQ(counts.back(), 1);
+    const std::size_t first = counts.size();
+    for (int n = 2; n <= 60; ++n) {
+        FakeQuoteCentre::onProducerThread([&] { centre.sigTransactionCount(key, n); });
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(counts.size(), first) << "changes within the interval wait for its end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counts.size() == first + 1; }, 5000));
+    EXPECT_EQ(counts.back(), 60) << "once, with the last count";
+    QTest::qWait(900);
+    EXPECT_EQ(counts.size(), first + 1) << "nothing more was owed";
 }
 
 TEST(DealDetailChannel, TickRowsByTagPrecisionAndColour)

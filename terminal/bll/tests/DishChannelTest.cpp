@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,7 @@ TEST(DishChannel, SnapshotsByPhaseAndRelatedLine)
     ah.relateCode = QStringLiteral("00939");
     ah.relateExchange = 7;
     DishChannel channel(&centre, offlineWeb(ah));
+    channel.setPushInterval(0); // every push is looked at here
     QSignalSpy snap(&channel, &DishChannel::sigSnapChed);
     QSignalSpy resend(&channel, &DishChannel::sigResend);
     QSignalSpy related(&channel, &DishChannel::sigDishRel);
@@ -265,6 +267,60 @@ TEST(DishChannel, SnapshotsByPhaseAndRelatedLine)
     const auto after = resend.takeFirst().at(0).value<DishDispData>();
     EXPECT_EQ(after.priceText, "101.000");
     EXPECT_EQ(after.baseText, "102.000");
+}
+
+// Snapshots and books come faster than a panel is read: the first after a quiet spell is handed
+// on at once, later ones within the interval wait for its end and only the latest of each goes;
+// a marker is answered behind every push that came before it.
+TEST(DishChannel, PushesWithinTheIntervalAreHandedOnOnceWithTheLatest)
+{
+    Utility::setRedisUp(true);
+    FakeQuoteCentre centre;
+    centre.addInstrument("600000", 5, 10.0, 2, 1);
+    DishChannel channel(&centre, offlineWeb());
+    // Far longer than the test's own steps take, so that no load ends it early.
+    channel.setPushInterval(800);
+    QSignalSpy snap(&channel, &DishChannel::sigSnapChed);
+    QSignalSpy book(&channel, &DishChannel::sigbs10Ched);
+    QSignalSpy marker(&channel, &DishChannel::sigMarker);
+    channel.slotRelate("600000", 5, false);
+    auto push = [&](double last) {
+        ExtQuote q = snapshot("600000", 5, last, 10.0, 2);
+        centre.getInstrumentInfo("600000", 5, q.info);
+        q.tick.bidLevels[0] = {last, 100 * std::int64_t(last * 10), 1};
+        FakeQuoteCentre::onProducerThread([&] {
+            centre.sigSnapshot(q);
+            centre.sigQuote10(q);
+        });
+    };
+    auto price = [&](int i) { return snap.at(i).at(0).value<DishDispData>().priceText; };
+    auto bid = [&](int i) { return book.at(i).at(1).value<DishDispData>().book.bidLevels[0].priceText; };
+
+    push(10.1);
+    deliverQueued();
+    ASSERT_EQ(snap.count(), 1) << "the first push after a quiet spell goes at once";
+    ASSERT_EQ(book.count(), 1);
+    EXPECT_EQ(price(0), "10.10");
+    for (int i = 2; i <= 9; ++i) {
+        push(10 + i / 10.0);
+        deliverQueued();
+    }
+    EXPECT_EQ(snap.count(), 1) << "pushes within the interval wait";
+    EXPECT_EQ(book.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snap.count() == 2 && book.count() == 2; }, 5000));
+    EXPECT_EQ(price(1), "10.90") << "the interval's end hands on the latest only";
+    EXPECT_EQ(bid(1), "10.90");
+
+    push(11.0);
+    deliverQueued();
+    EXPECT_EQ(snap.count(), 2);
+    channel.passMarker(7);
+    ASSERT_EQ(marker.count(), 1);
+    ASSERT_EQ(snap.count(), 3) << "the marker comes behind the push before it";
+    EXPECT_EQ(price(2), "11.00");
+    QTest::qWait(900);
+    EXPECT_EQ(snap.count(), 3) << "nothing more was owed";
+    EXPECT_EQ(book.count(), 3);
 }
 
 TEST(DishChannel, SummaryRowsByKind)

@@ -8,7 +8,32 @@
 #include <algorithm>
 #include <limits>
 
-FramePacer::FramePacer(int frameMs, QObject* parent) : QObject(parent), frame(std::max(1, frameMs))
+namespace {
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+FramePacer::FramePacer(int frameMs, QObject* parent)
+    : QObject(parent), frame(std::max(1, frameMs)), unattendedFrame(frame), lastInputMs(0)
 {
     clock.start();
     releaseTimer = new QTimer(this);
@@ -18,6 +43,29 @@ FramePacer::FramePacer(int frameMs, QObject* parent) : QObject(parent), frame(st
 }
 
 FramePacer::~FramePacer() = default;
+
+void FramePacer::setUnattendedFrame(int frameMs, int quietMs)
+{
+    unattendedFrame = std::max(frame, frameMs);
+    unattendedAfter = std::max(0, quietMs);
+    // A pacer set up counts as just used: the start is the user's own doing.
+    lastInputMs = clock.elapsed();
+}
+
+bool FramePacer::attended(qint64 now) const
+{
+    return now - lastInputMs < unattendedAfter;
+}
+
+int FramePacer::frameAt(qint64 now) const
+{
+    return unattendedFrame == frame || attended(now) ? frame : unattendedFrame;
+}
+
+int FramePacer::frameMs() const
+{
+    return frameAt(clock.elapsed());
+}
 
 FramePacer::Window& FramePacer::windowFor(QWidget* widget)
 {
@@ -29,20 +77,30 @@ FramePacer::Window& FramePacer::windowFor(QWidget* widget)
     Window w;
     w.widget = widget;
     // Its first request paints at once.
-    w.lastPaintMs = clock.elapsed() - frame;
+    w.lastPaintMs = clock.elapsed() - unattendedFrame;
     windows.push_back(w);
     return windows.back();
 }
 
 bool FramePacer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::UpdateRequest || sending || !watched->isWidgetType())
+    const QEvent::Type type = event->type();
+    if (type != QEvent::UpdateRequest) {
+        if (unattendedFrame != frame && isInput(type)) {
+            const qint64 now = clock.elapsed();
+            const bool wasAttended = attended(now);
+            lastInputMs = now;
+            // A paint held for the long frame comes at the short one's end.
+            if (!wasAttended) scheduleRelease();
+        }
         return QObject::eventFilter(watched, event);
+    }
+    if (sending || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
     if (!widget->isWindow()) return QObject::eventFilter(watched, event);
     Window& w = windowFor(widget);
     const qint64 now = clock.elapsed();
-    if (!w.waiting && now - w.lastPaintMs >= frame) {
+    if (!w.waiting && now - w.lastPaintMs >= frameAt(now)) {
         w.lastPaintMs = now;
         ++passed;
         return false;
@@ -58,20 +116,23 @@ bool FramePacer::eventFilter(QObject* watched, QEvent* event)
 
 void FramePacer::scheduleRelease()
 {
+    const qint64 now = clock.elapsed();
+    const int length = frameAt(now);
     qint64 due = std::numeric_limits<qint64>::max();
     for (const Window& w : windows)
-        if (w.waiting && w.widget) due = std::min(due, w.lastPaintMs + frame);
+        if (w.waiting && w.widget) due = std::min(due, w.lastPaintMs + length);
     if (due == std::numeric_limits<qint64>::max()) return;
-    const qint64 wait = std::max<qint64>(0, due - clock.elapsed());
+    const qint64 wait = std::max<qint64>(0, due - now);
     if (!releaseTimer->isActive() || releaseTimer->remainingTime() > wait) releaseTimer->start(static_cast<int>(wait));
 }
 
 void FramePacer::releaseDue()
 {
     const qint64 now = clock.elapsed();
+    const int length = frameAt(now);
     std::vector<QPointer<QWidget>> due;
     for (Window& w : windows) {
-        if (!w.waiting || !w.widget || now - w.lastPaintMs < frame) continue;
+        if (!w.waiting || !w.widget || now - w.lastPaintMs < length) continue;
         w.waiting = false;
         w.lastPaintMs = now;
         due.push_back(w.widget);

@@ -122,4 +122,28 @@ TEST(FramePacer, AWindowClosedWhileItsPaintWaitsIsLetGo)
     qApp->removeEventFilter(&pacer);
 }
 
+// Nobody working in the application: the long frame holds repaints; the first key brings the
+// short frame back and the held repaint comes at once.
+TEST(FramePacer, TheUnattendedFrameHoldsRepaintsUntilTheNextInput)
+{
+    PacedWindow paced(50);
+    // Frames far longer than anything the test does, so that no load can end them early.
+    paced.pacer.setUnattendedFrame(5000, 300);
+    CountingWindow& w = paced.window;
+    EXPECT_EQ(paced.pacer.frameMs(), 50) << "setting it up counts as the user's doing";
+    QTest::qWait(400);
+    EXPECT_EQ(paced.pacer.frameMs(), 5000);
+    w.value = 1;
+    w.update();
+    QCoreApplication::processEvents();
+    w.value = 2;
+    w.update();
+    QCoreApplication::processEvents();
+    QTest::qWait(800);
+    EXPECT_NE(w.paintedValue, 2) << "held for the long frame";
+    QTest::keyClick(&w, Qt::Key_Shift);
+    EXPECT_EQ(paced.pacer.frameMs(), 50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.paintedValue == 2; }, 2000)) << "the input releases the held paint";
+}
+
 } // namespace

@@ -186,6 +186,7 @@ void BM_WatchPageUnderRunScriptPushes(benchmark::State& state)
     const bool paced = state.range(0) != 0;
     for (auto _ : state) {
         FramePacer pacer;
+        pacer.setUnattendedFrame(FramePacer::kUnattendedFrameMs, FramePacer::kUnattendedAfterMs);
         if (paced) qApp->installEventFilter(&pacer);
         {
             SarvikSignalStock page(nullptr, true);

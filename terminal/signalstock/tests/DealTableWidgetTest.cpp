@@ -275,6 +275,8 @@ TEST_F(DealTable, PushesWithinOneIntervalReadOnceThenTheLastDeal)
     }
     EXPECT_LE(centre->pageReads.load() - before, 1);
     const QString last = QString::number(centre->dealCount(QStringLiteral("00700"), 7) - 1);
+    // The channel announces the later pushes at its own interval's end.
+    ASSERT_TRUE(waitUntil([&] { return table.reloadPacer()->pending(); }));
     table.reloadPacer()->flush();
     ASSERT_TRUE(waitUntil([&] { return table.getRows().last().priceText == last; }));
     drainEvents();

@@ -4,15 +4,21 @@
 #include <SarvikBLL/ShowData.h>
 #include <SarvikBLL/quotedata/IQuoteDataCenter.h>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QVector>
 
 #include <atomic>
 #include <mutex>
 
+class QTimer;
+
 // Feeds one deal list: subscribes a stock's deals at the centre, announces changes of their
 // number and builds pages of rows. Lives on the deal list's channel thread; the centre's
-// announcements arrive on its producer thread and only store the count and emit.
+// announcements arrive on its producer thread and only store the count and ask the channel's
+// thread to announce. Deals come far faster than a list is read: the channel announces at
+// most once an announce interval (the first change after a quiet spell at once), always
+// ending on the last count.
 class SARVIKBLL_API DealDetailChannel : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +31,10 @@ public:
     void unsubDealStock();
     void reSubstock();
     void getDealData(int start, int count, bool fullScreen);
+
+    // Channel thread. The shortest time between two announcements; 0 announces every change.
+    static constexpr int kDefaultAnnounceIntervalMs = 100;
+    void setAnnounceInterval(int milliseconds) { announceIntervalMs = milliseconds < 0 ? 0 : milliseconds; }
 
     // Any thread.
     int getTotalNum() const { return totalNum.load(); }
@@ -39,6 +49,10 @@ private:
     void onPushData(const IQuoteDataCenter::Key& pushed, int count);
     void onRefreshData(int market);
     IQuoteDataCenter::Key currentKey() const;
+    // Any thread: asks the channel's thread for one announcement, unless one is asked already.
+    void askAnnounce();
+    // Channel thread: announces, or waits for the interval's end unless forced.
+    void announce(bool force);
 
     IQuoteDataCenter* m_centre;
     std::atomic<int> totalNum{0};
@@ -48,5 +62,9 @@ private:
     IQuoteDataCenter::Key key;
     // Subscribers this channel holds at the centre (0 or 1): what it removes is what it added.
     int m_held = 0;
+    std::atomic<bool> announceAsked{false};
+    int announceIntervalMs = kDefaultAnnounceIntervalMs;
+    QElapsedTimer lastAnnounce;
+    QTimer* announceTimer = nullptr;
     std::vector<boost::signals2::scoped_connection> m_connections;
 };

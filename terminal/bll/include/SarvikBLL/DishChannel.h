@@ -8,6 +8,7 @@
 
 #include <SarvikCommon/StockProfile.h>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -19,6 +20,7 @@
 #include <mutex>
 
 class DishBookFormatter;
+class QTimer;
 class ReceiveNomalHeader;
 class ReceiveTradeCalendar;
 template <typename Header, typename Body> class ResponseJsonTemplate;
@@ -38,7 +40,9 @@ struct SARVIKBLL_API DishWebCalls {
 // related instrument's line and the stock's web status. Lives on its own thread; every
 // state member is read and written there only: the centre's pushes, raised on its producer
 // thread, are queued to it as copies. The channel holds at most one snapshot and one
-// ten-level subscriber, for the key it bound, and removes exactly those.
+// ten-level subscriber, for the key it bound, and removes exactly those. Snapshots and books
+// come far faster than anyone reads a panel: the channel takes the latest of each at most once
+// a push interval (the first after a quiet spell at once) and drops the ones it overtook.
 class SARVIKBLL_API DishChannel : public QObject {
     Q_OBJECT
 public:
@@ -51,8 +55,12 @@ public:
     void Bind(const Market::Quote::InstrumentKey& key, const Market::QuoteDef::QuoteInstrumentInfo* info);
     void cancelBind(const Market::Quote::InstrumentKey& key);
     void slotProfile(bool show);
-    // Hands the marker back through sigMarker, behind everything queued before it.
+    // Hands the marker back through sigMarker, behind everything queued before it (pushes
+    // held for the interval are handled first).
     void passMarker(quint64 marker);
+    // Channel thread. The shortest time between two hand-overs of pushes; 0 takes every push.
+    static constexpr int kDefaultPushIntervalMs = 100;
+    void setPushInterval(int milliseconds) { pushIntervalMs = milliseconds < 0 ? 0 : milliseconds; }
 
     // Any thread. A closing panel stops the channel: web requests still queued for it are
     // dropped, so its thread ends after the one in flight instead of sending them all.
@@ -81,6 +89,11 @@ signals:
 private:
     void tickDatasnap(const ExtQuote& quote);
     void tickData10(const ExtQuote& quote);
+    // Centre's thread: keeps the latest push of its kind and asks the channel's thread once.
+    enum class PushSlot { Snapshot, RelatedSnapshot, Book };
+    void holdPush(PushSlot slot, const ExtQuote& quote);
+    // Channel thread: hands the held pushes on, or waits for the interval's end unless forced.
+    void drainPushes(bool force);
     void loadData(const ExtQuote& quote);
     void onCloseQuote(const Market::QuoteDef::CloseQuote& close);
     void onPriceChanged(const Market::Quote::InstrumentKey& key);
@@ -108,6 +121,14 @@ private:
     std::mutex pushKeysLock;
     Market::Quote::InstrumentKey pushKey;
     Market::Quote::InstrumentKey pushRelateKey;
+    // Under pushKeysLock: the latest push of each kind not yet handed on, and whether the
+    // channel's thread was already asked to take them.
+    std::unique_ptr<ExtQuote> heldPushes[3];
+    bool drainAsked = false;
+    // Channel thread.
+    int pushIntervalMs = kDefaultPushIntervalMs;
+    QElapsedTimer lastDrain;
+    QTimer* drainTimer = nullptr;
     StockRelateInfo relate;
     StockProfile profile;
     QString unitText;

@@ -7,6 +7,8 @@
 #include <boost/asio/io_context_strand.hpp>
 #include <boost/asio/post.hpp>
 
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,6 +20,12 @@ struct handler_pool::Impl {
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
     boost::asio::io_context::strand strand{io};
     std::vector<std::thread> threads;
+    // Frames waiting for the decoding run, in arrival order. One run at a time takes them
+    // all: frames that come while a run is asked or under way join it instead of waking
+    // another thread each.
+    std::mutex lock;
+    std::deque<std::pair<std::shared_ptr<char[]>, int>> waiting;
+    bool runAsked = false;
 };
 
 handler_pool::handler_pool(std::size_t threads) : m_impl(new Impl)
@@ -51,11 +59,46 @@ void handler_pool::post(std::unique_ptr<char[]> frame, int size)
     ++m_backlog;
     m_backlogBytes += static_cast<std::size_t>(size);
     std::shared_ptr<char[]> owned(frame.release());
-    boost::asio::post(m_impl->strand, [this, owned, size] {
-        m_handler.handle_request(owned.get(), size);
-        m_backlogBytes -= static_cast<std::size_t>(size);
-        --m_backlog;
-    });
+    {
+        std::lock_guard<std::mutex> guard(m_impl->lock);
+        m_impl->waiting.emplace_back(std::move(owned), size);
+        if (m_impl->runAsked) return;
+        m_impl->runAsked = true;
+    }
+    boost::asio::post(m_impl->strand, [this] { decodeWaiting(); });
+}
+
+void handler_pool::decodeWaiting()
+{
+    for (;;) {
+        std::pair<std::shared_ptr<char[]>, int> next;
+        {
+            std::lock_guard<std::mutex> guard(m_impl->lock);
+            if (m_impl->waiting.empty()) {
+                m_impl->runAsked = false;
+                return;
+            }
+            next = std::move(m_impl->waiting.front());
+            m_impl->waiting.pop_front();
+        }
+        struct Done {
+            handler_pool* pool;
+            int size;
+            // Counted off also when the decoder raises (the run goes on with the next frame).
+            ~Done()
+            {
+                pool->m_backlogBytes -= static_cast<std::size_t>(size);
+                --pool->m_backlog;
+            }
+        } done{this, next.second};
+        try {
+            m_handler.handle_request(next.first.get(), next.second);
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR("", "handler_pool: a decoder raised: %s", e.what());
+        } catch (...) {
+            QV_LOG_ERROR("", "handler_pool: a decoder raised");
+        }
+    }
 }
 
 } // namespace NetClient

@@ -3,6 +3,7 @@
 #include <SarvikBLL/Utility.h>
 
 #include <QByteArray>
+#include <QTimer>
 
 namespace {
 
@@ -22,6 +23,10 @@ bool dealMarketCleared(int market, int exchange)
 DealDetailChannel::DealDetailChannel(DEAL_TYPE type, QObject* parent, IQuoteDataCenter* centre)
     : QObject(parent), m_centre(centre), type(type)
 {
+    // A child: it moves with the channel to the channel's thread.
+    announceTimer = new QTimer(this);
+    announceTimer->setSingleShot(true);
+    connect(announceTimer, &QTimer::timeout, this, [this] { announce(true); });
     if (!m_centre) return;
     m_connections.emplace_back(
         m_centre->sigTransactionCount.connect([this](const IQuoteDataCenter::Key& k, int n) { onPushData(k, n); }));
@@ -46,6 +51,8 @@ void DealDetailChannel::subDealStock(const QString& code, int exchange, DEAL_TYP
 {
     type = newType;
     unsubDealStock();
+    // Another stock's first change is announced at once.
+    lastAnnounce.invalidate();
     {
         std::lock_guard<std::mutex> lock(m_keyMutex);
         key = Utility::convertKey(code, exchange);
@@ -78,6 +85,25 @@ void DealDetailChannel::onPushData(const IQuoteDataCenter::Key& pushed, int coun
 {
     if (pushed != currentKey()) return;
     totalNum.store(count);
+    askAnnounce();
+}
+
+void DealDetailChannel::askAnnounce()
+{
+    if (announceAsked.exchange(true)) return;
+    QMetaObject::invokeMethod(this, [this] { announce(false); }, Qt::QueuedConnection);
+}
+
+void DealDetailChannel::announce(bool force)
+{
+    if (!force && announceIntervalMs > 0 && lastAnnounce.isValid() && lastAnnounce.elapsed() < announceIntervalMs) {
+        if (!announceTimer->isActive()) announceTimer->start(int(announceIntervalMs - lastAnnounce.elapsed()));
+        return;
+    }
+    announceTimer->stop();
+    // Cleared before the signal: a change stored from now on asks again.
+    announceAsked.store(false);
+    lastAnnounce.start();
     emit dealChanged();
 }
 
@@ -86,7 +112,7 @@ void DealDetailChannel::onRefreshData(int market)
     if (!dealMarketCleared(market, currentKey().exchange)) return;
     // The market's deals were cleared: none are held now.
     totalNum.store(0);
-    emit dealChanged();
+    askAnnounce();
 }
 
 void DealDetailChannel::getDealData(int start, int count, bool fullScreen)

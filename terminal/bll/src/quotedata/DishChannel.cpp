@@ -13,6 +13,8 @@
 #include <SarvikCommon/ResponseJsonTemplate.h>
 #include <SharedGlobals/LTranslater.h>
 
+#include <QTimer>
+
 #include <cstring>
 
 namespace {
@@ -50,11 +52,14 @@ DishChannel::DishChannel(IQuoteDataCenter* centre, DishWebCalls web)
     : m_centre(centre), m_web(std::move(web)), m_books(std::make_unique<DishBookFormatter>())
 {
     registerQuoteDataTypes();
-    connect(this, &DishChannel::sigtickDatasnap, this, &DishChannel::loadData);
+    // A child: it moves with the channel to the channel's thread.
+    drainTimer = new QTimer(this);
+    drainTimer->setSingleShot(true);
+    connect(drainTimer, &QTimer::timeout, this, [this] { drainPushes(true); });
     if (m_centre) {
         // Pushes arrive on the centre's thread; their copies are handled on the channel's.
         auto queue = [this](std::function<void()> work) { QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection); };
-        m_connections.emplace_back(m_centre->sigQuote10.connect([this, queue](const ExtQuote& q) { queue([this, q] { tickData10(q); }); }));
+        m_connections.emplace_back(m_centre->sigQuote10.connect([this](const ExtQuote& q) { holdPush(PushSlot::Book, q); }));
         m_connections.emplace_back(m_centre->sigSnapshot.connect([this](const ExtQuote& q) { tickDatasnap(q); }));
         m_connections.emplace_back(m_centre->sigCloseQuote.connect(
             [this, queue](const Market::QuoteDef::CloseQuote& c) { queue([this, c] { onCloseQuote(c); }); }));
@@ -122,6 +127,8 @@ void DishChannel::Bind(const Market::Quote::InstrumentKey& newKey, const Market:
     unbind();
     key = newKey;
     notePushKeys();
+    // Another stock's first push is shown at once.
+    lastDrain.invalidate();
     profileLoaded = false;
     lastPhase = 0;
     regularPrice = 0;
@@ -170,7 +177,48 @@ void DishChannel::slotProfile(bool show)
 
 void DishChannel::passMarker(quint64 marker)
 {
+    drainPushes(true);
     emit sigMarker(marker);
+}
+
+void DishChannel::holdPush(PushSlot slot, const ExtQuote& quote)
+{
+    {
+        std::lock_guard<std::mutex> lock(pushKeysLock);
+        const auto& k = quote.tick.key;
+        // Only the bound stock's book and snapshots and its related line's snapshots count.
+        const bool wanted = slot == PushSlot::RelatedSnapshot ? pushRelateKey.code[0] != '\0' && k == pushRelateKey
+                                                              : pushKey.code[0] != '\0' && k == pushKey;
+        if (!wanted) return;
+        auto& held = heldPushes[static_cast<int>(slot)];
+        if (held)
+            *held = quote;
+        else
+            held = std::make_unique<ExtQuote>(quote);
+        if (drainAsked) return;
+        drainAsked = true;
+    }
+    QMetaObject::invokeMethod(this, [this] { drainPushes(false); }, Qt::QueuedConnection);
+}
+
+void DishChannel::drainPushes(bool force)
+{
+    if (!force && pushIntervalMs > 0 && lastDrain.isValid() && lastDrain.elapsed() < pushIntervalMs) {
+        if (!drainTimer->isActive()) drainTimer->start(int(pushIntervalMs - lastDrain.elapsed()));
+        return;
+    }
+    drainTimer->stop();
+    std::unique_ptr<ExtQuote> taken[3];
+    {
+        std::lock_guard<std::mutex> lock(pushKeysLock);
+        for (int i = 0; i < 3; ++i) taken[i] = std::move(heldPushes[i]);
+        drainAsked = false;
+    }
+    if (!taken[0] && !taken[1] && !taken[2]) return;
+    lastDrain.start();
+    if (taken[static_cast<int>(PushSlot::Snapshot)]) loadData(*taken[static_cast<int>(PushSlot::Snapshot)]);
+    if (taken[static_cast<int>(PushSlot::RelatedSnapshot)]) loadData(*taken[static_cast<int>(PushSlot::RelatedSnapshot)]);
+    if (taken[static_cast<int>(PushSlot::Book)]) tickData10(*taken[static_cast<int>(PushSlot::Book)]);
 }
 
 void DishChannel::notePushKeys()
@@ -184,12 +232,17 @@ void DishChannel::tickDatasnap(const ExtQuote& quote)
 {
     // Every snapshot of every subscribed instrument passes here, on the centre's thread: only
     // the bound stock's and its related line's go on to the channel's thread.
+    bool bound = false;
+    bool related = false;
     {
         std::lock_guard<std::mutex> lock(pushKeysLock);
         const auto& k = quote.tick.key;
-        if (!((k == pushKey && pushKey.code[0] != '\0') || (k == pushRelateKey && pushRelateKey.code[0] != '\0'))) return;
+        bound = k == pushKey && pushKey.code[0] != '\0';
+        related = k == pushRelateKey && pushRelateKey.code[0] != '\0';
     }
+    if (!bound && !related) return;
     emit sigtickDatasnap(quote);
+    holdPush(bound ? PushSlot::Snapshot : PushSlot::RelatedSnapshot, quote);
 }
 
 void DishChannel::loadData(const ExtQuote& quote)

@@ -277,8 +277,9 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
     auto application = std::make_unique<CustomApplication>(argc, argv);
     application->setSearchPopup(hooks.searchPopup);
     // Pushes ask for repaints far more often than a screen can show them: windows paint at
-    // most once a frame.
+    // most once a frame, and less often while nobody works in the terminal.
     FramePacer framePacer;
+    framePacer.setUnattendedFrame(FramePacer::kUnattendedFrameMs, FramePacer::kUnattendedAfterMs);
     application->installEventFilter(&framePacer);
     // SIGTERM and SIGHUP (the session ends, `kill`) close the program as its close buttons do:
     // the main window closes and the loop ends with 0; before it, the open start-up dialog is

@@ -29,6 +29,9 @@ public:
     request_handler& handler() { return m_handler; }
 
 private:
+    // A pool thread: decodes the waiting frames one after the other until none is left.
+    void decodeWaiting();
+
     struct Impl;
     request_handler m_handler;
     std::atomic<std::size_t> m_backlog{0};
