@@ -71,7 +71,8 @@ int language()
 // Lists travel deflated; a block that does not inflate ends the handler without a word.
 bool inflateList(std::string& content, protobufapi::PCBasiLst& list)
 {
-    std::string plain;
+    thread_local std::string plain;
+    plain.clear();
     if (ZLibCompressor::DecompressBuf(content, plain) != 0) return false;
     return parseInner(list, plain);
 }
@@ -95,7 +96,8 @@ void request_handler::handle_request(const char* buffer, int size)
         QV_LOG_ERROR(kLogger, "ParseFromCodedStream Failed!size: %d", static_cast<int>(length));
         return;
     }
-    protobufapi::ResMsgStock envelope;
+    // Reused on its pool thread: a parse clears it first and keeps its strings' room.
+    thread_local protobufapi::ResMsgStock envelope;
     // The coded-stream parser takes a zero tag or a stray end-group tag for the end of the
     // message and reports success; the envelope is whole only when it ends with the frame.
     if (!envelope.ParseFromCodedStream(&input) || !input.ConsumedEntireMessage()) {
@@ -103,7 +105,7 @@ void request_handler::handle_request(const char* buffer, int size)
         return;
     }
     const int type = textToInt32(envelope.infotype());
-    std::string content = envelope.content();
+    std::string content = std::move(*envelope.mutable_content());
     request_parse(type, content);
 }
 
@@ -180,7 +182,7 @@ void request_handler::handle_CloseQuote(std::string& content)
 
 void request_handler::handle_TimeShare(std::string& content)
 {
-    protobufapi::PCTimerInfo message;
+    thread_local protobufapi::PCTimerInfo message;
     if (!parseInner(message, content) || !message.has_marketinfo()) return;
     auto record = makeCounted<RespPCTimer, TimeLine>(1);
     setKey(*record, message.marketinfo());
@@ -201,7 +203,7 @@ void request_handler::handle_TimeShare(std::string& content)
 
 void request_handler::handle_KLine(std::string& content)
 {
-    protobufapi::PCKlineInfo message;
+    thread_local protobufapi::PCKlineInfo message;
     if (!parseInner(message, content) || !message.has_marketinfo()) return;
     auto record = makeCounted<RespPCKLine, KLine>(1);
     setKey(*record, message.marketinfo());
@@ -222,7 +224,7 @@ void request_handler::handle_KLine(std::string& content)
 
 void request_handler::handle_Transaction(std::string& content)
 {
-    protobufapi::PCTrustInfoLst message;
+    thread_local protobufapi::PCTrustInfoLst message;
     if (!parseInner(message, content) || !message.has_marketinfo()) return;
     const auto& market = message.marketinfo();
     const int n = message.trustlst_size();
@@ -265,7 +267,7 @@ void request_handler::handle_Transaction(std::string& content)
 
 void request_handler::handle_Snapshot(std::string& content)
 {
-    protobufapi::PCBasiInfo m;
+    thread_local protobufapi::PCBasiInfo m;
     if (!parseInner(m, content) || !m.has_marketinfo()) return;
     std::int32_t date = 0, time = 0;
     splitStamp(m.basidatatimestamp(), date, time);
@@ -332,7 +334,7 @@ void request_handler::handle_Snapshot(std::string& content)
 
 void request_handler::handle_Quote10(std::string& content)
 {
-    protobufapi::PCHandicapInfo m;
+    thread_local protobufapi::PCHandicapInfo m;
     if (!parseInner(m, content) || !m.has_marketinfo()) return;
     if (!isUsExchange(m.marketinfo().exchange())) {
         L2TickEx t;
@@ -417,7 +419,7 @@ SnapshotSimple snapshotRow(const protobufapi::PCBasiInfo& m)
 
 void request_handler::handle_SnapshotList(std::string& content)
 {
-    protobufapi::PCBasiLst list;
+    thread_local protobufapi::PCBasiLst list;
     if (!inflateList(content, list)) return;
     std::vector<SnapshotSimple> rows;
     rows.reserve(static_cast<std::size_t>(list.basilst_size()));
@@ -428,7 +430,7 @@ void request_handler::handle_SnapshotList(std::string& content)
 
 void request_handler::handle_BasiInfoListSort(std::string& content)
 {
-    protobufapi::PCBasiLst list;
+    thread_local protobufapi::PCBasiLst list;
     if (!inflateList(content, list)) return;
     std::vector<SnapshotSimple> rows;
     rows.reserve(static_cast<std::size_t>(list.basilst_size()));
@@ -446,7 +448,7 @@ void request_handler::handle_BasiInfoListSort(std::string& content)
 
 void request_handler::handle_BasiInfoList(std::string& content)
 {
-    protobufapi::PCBasiLst list;
+    thread_local protobufapi::PCBasiLst list;
     if (!inflateList(content, list)) return;
     QV_LOG_INFO_FEW(kLogger, 2, "handle_BasiInfoList count: %d", list.positionlst_size());
     std::vector<NewSmallBasic> rows;
@@ -479,7 +481,7 @@ void request_handler::handle_BasiInfoList(std::string& content)
 
 void request_handler::handle_SimpleListOption(std::string& content)
 {
-    protobufapi::PCBasiLst list;
+    thread_local protobufapi::PCBasiLst list;
     if (!inflateList(content, list)) return;
     if (list.optionlst_size() == 1 && list.optionlst(0).has_marketinfo())
         QV_LOG_INFO(kLogger, "handle_SimpleListOption size:1 code: %s, exchange: %s",
@@ -503,7 +505,7 @@ void request_handler::handle_SimpleListOption(std::string& content)
 
 void request_handler::handle_ComponentList(std::string& content)
 {
-    protobufapi::PCBasiLst list;
+    thread_local protobufapi::PCBasiLst list;
     if (!inflateList(content, list)) return;
     std::vector<NewSmallBasic> rows;
     for (const auto& item : list.componentlst()) {
