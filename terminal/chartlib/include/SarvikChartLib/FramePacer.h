@@ -27,9 +27,9 @@ public:
     // 25 frames a second: smooth to the eye, a fraction of the cost of painting every push.
     static constexpr int kDefaultFrameMs = 40;
 
-    // The terminal's frame while nobody works in it: ten frames a second, a second after the
+    // The terminal's frame while nobody works in it: five frames a second, a second after the
     // last input.
-    static constexpr int kUnattendedFrameMs = 100;
+    static constexpr int kUnattendedFrameMs = 200;
     static constexpr int kUnattendedAfterMs = 1000;
 
     explicit FramePacer(int frameMs = kDefaultFrameMs, QObject* parent = nullptr);
