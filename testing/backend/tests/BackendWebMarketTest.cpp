@@ -1015,8 +1015,8 @@ TEST_F(WebMarket, TodaysHistoryDayBarAndDealsAreTheQuotesDay)
 }
 
 // A warrant past its last trading day does not trade, on the web as on the quote server: its
-// time-share, day bar and deals are those of its last trading day, which closed at the price
-// the quote server gives it; one that still trades shows today.
+// time-share of today is empty, its day bar and deals are those of its last trading day, which
+// closed at the price the quote server gives it; one that still trades shows today.
 TEST_F(WebMarket, AnExpiredWarrantsHistoryEndsOnItsLastTradingDay)
 {
     at(webMarketHk(29, 10, 0));
@@ -1039,11 +1039,13 @@ TEST_F(WebMarket, AnExpiredWarrantsHistoryEndsOnItsLastTradingDay)
         t.exchange = QStringLiteral("HKEX");
         ResponseListDataTemplate<ReceiveTimerData> points;
         StockService::getTimer(t, points);
-        ASSERT_FALSE(points.isEmpty());
         const QString date = shown.toString(QStringLiteral("yyyy/MM/dd"));
-        EXPECT_TRUE(points.first().curr_time.startsWith(date)) << points.first().curr_time.toStdString();
-        EXPECT_TRUE(points.last().curr_time.startsWith(date)) << points.last().curr_time.toStdString();
-        if (r.expired) EXPECT_NEAR(points.last().last_px, q.last, 0.0005) << "the time-share ends at the quote";
+        if (r.expired) {
+            EXPECT_TRUE(points.isEmpty()) << points.first().curr_time.toStdString();
+        } else {
+            ASSERT_FALSE(points.isEmpty());
+            EXPECT_TRUE(points.first().curr_time.startsWith(date)) << points.first().curr_time.toStdString();
+        }
 
         const auto day = bars(r.code, "HKEX", "dk", "", "", 2);
         ASSERT_FALSE(day.isEmpty());

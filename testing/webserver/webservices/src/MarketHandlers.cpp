@@ -682,7 +682,9 @@ Reply timeShare(const Request& r)
     const PricePath path(*st, r);
     const int day = shownDay(path);
     const QDate date = dateOf(day);
-    const int closed = path.closedMinutes(day);
+    // An expired instrument's chart of today is empty: its last trading day's minutes would
+    // run on into today's live point, at the price it stands at untraded.
+    const int closed = path.lastDay() < path.todayDay() ? 0 : path.closedMinutes(day);
     QJsonArray points;
     double volume = 0, value = 0;
     for (int k = 1; k <= closed; ++k) {
