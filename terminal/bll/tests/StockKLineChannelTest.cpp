@@ -146,7 +146,8 @@ TEST(StockKLineChannel, TooltipsByExchangeAndRateSign)
         b.rateText = QString::fromLatin1(rate);
         return b;
     };
-    centre.bars["5.600000"] = {bar(27, 10.5f, "+5.00%"), bar(28, 9.5f, "-5.00%"), bar(29, 10, "0.00%")};
+    // Up, down against the bar before, then unchanged against it.
+    centre.bars["5.600000"] = {bar(27, 10.5f, "+5.00%"), bar(28, 9.975f, "-5.00%"), bar(29, 9.975f, "0.00%")};
     centre.bars["7.00700"] = centre.bars["5.600000"];
     Answers answers;
     StockKLineChannel channel(nullptr, &centre);
@@ -195,7 +196,10 @@ TEST(StockKLineChannel, ChangeAndChangeRateShareTheBarBeforeAsTheirBase)
         b.rateText = QString::fromLatin1(rate);
         return b;
     };
-    centre.bars["7.00001"] = {bar(5, 10.5f, "5.00%"), bar(10, 10.48f, "-0.19%"), bar(15, 10.48f, "0.00%")};
+    // The last bar's rate was worked out while the bar before still closed at 10.46 (a live
+    // bar opened before its predecessor's last figures came): the rate follows the change.
+    centre.bars["7.00001"] = {bar(5, 10.5f, "5.00%"), bar(10, 10.48f, "-0.19%"), bar(15, 10.48f, "0.00%"),
+                              bar(20, 10.50f, "0.38%")};
     StockKLineChannel channel(nullptr, &centre);
     KLineSendData request = dayRequest("00001", 7, 10);
     request.type = KLineMinute5;
@@ -205,16 +209,19 @@ TEST(StockKLineChannel, ChangeAndChangeRateShareTheBarBeforeAsTheirBase)
         int from;           // the window's first minute
         int minute;         // the bar looked at
         const char* change;
+        const char* rate;
         int color;          // of the close and the change
     };
-    for (const Case& c : {Case{0, 10, "-0.020", 2}, Case{10, 10, "-0.020", 2}, Case{10, 15, "0.000", 0},
-                          Case{0, 5, "+0.500", 1}}) {
+    for (const Case& c : {Case{0, 10, "-0.020", "-0.19%", 2}, Case{10, 10, "-0.020", "-0.19%", 2},
+                          Case{10, 15, "0.000", "0.00%", 0}, Case{0, 5, "+0.500", "5.00%", 1},
+                          Case{10, 20, "+0.020", "0.19%", 1}}) {
         request.startTime = QDateTime(QDate(2024, 5, 28), QTime(10, c.from));
         QMap<QDateTime, KLineData> bars;
         channel.getCurrentMap(request, bars);
         const KLineData shown = bars.value(QDateTime(QDate(2024, 5, 28), QTime(10, c.minute)));
         ASSERT_EQ(shown.tooltip.values.size(), 8) << c.from << " " << c.minute;
         EXPECT_EQ(shown.tooltip.values[6].value, QString::fromLatin1(c.change)) << c.from << " " << c.minute;
+        EXPECT_EQ(shown.tooltip.values[7].value, QString::fromLatin1(c.rate)) << c.from << " " << c.minute;
         EXPECT_EQ(shown.tooltip.values[3].color, c.color) << c.from << " " << c.minute;
         EXPECT_EQ(shown.tooltip.values[6].color, c.color) << c.from << " " << c.minute;
     }

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QMessageBox>
 #include <QStyle>
 
@@ -16,6 +17,8 @@ QMessageBox* NoticeBox::show(QWidget* parent, const QString& objectName, const Q
         // Qt's own button word is not in the interface's language, and its own look not the
         // skin's: the terminal's notices' OK.
         ok->setText(LTranslater::getTranstext(kOkText));
+        // Nor a picture, which a desktop style gives dialog buttons: the skin's button is its word.
+        ok->setIcon(QIcon());
         ok->setObjectName(QStringLiteral("systemBtn"));
         // The box has polished its button already: the skin's rule for the new name applies
         // only to a button polished again.

@@ -1,11 +1,16 @@
 #include <SarvikChartLib/MessageDialog.h>
 #include <SarvikChartLib/NewMessageBox.h>
+#include <SarvikChartLib/NoticeBox.h>
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -223,4 +228,33 @@ TEST(NewMessageBoxTest, SizeFollowsParagraphs)
     const QFontMetrics fm(f);
     EXPECT_EQ(box.width(), 34 * fm.horizontalAdvance(QChar(0x4e70)) + 30);
     EXPECT_EQ(box.height(), 32 + 40 + 2 * (fm.height() + 1) + 10);
+}
+
+// Desktops whose style puts pictures on dialog buttons (X11 without a desktop theme) gave the
+// notice's OK a green arrow beside its word; the terminal's notice buttons carry none.
+TEST(NoticeBoxTest, TheOkCarriesNoPictureWhereTheStyleGivesButtonsOne)
+{
+    struct ButtonsWithIcons : QProxyStyle {
+        using QProxyStyle::QProxyStyle;
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* data) const override
+        {
+            if (hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+            return QProxyStyle::styleHint(hint, option, widget, data);
+        }
+    };
+    const QString before = QApplication::style()->objectName();
+    QApplication::setStyle(new ButtonsWithIcons(QStringLiteral("fusion")));
+    struct Restore {
+        QString name;
+        ~Restore() { QApplication::setStyle(name); }
+    } restore{before};
+    QWidget parent;
+    QMessageBox* box = NoticeBox::show(&parent, QStringLiteral("notice"), QStringLiteral("F10"), QStringLiteral("text"));
+    ASSERT_NE(box, nullptr);
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->icon().isNull());
+    EXPECT_EQ(ok->text(), LTranslater::getTranstext(12));
+    box->close();
 }

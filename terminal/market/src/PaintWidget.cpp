@@ -6,6 +6,7 @@
 #include <SarvikBLL/Utility.h>
 #include <SharedGlobals/LTranslater.h>
 
+#include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -250,6 +251,9 @@ void PaintWidget::drawCellText(QPainter& painter, std::size_t index, const QRect
 
 void PaintWidget::paintEvent(QPaintEvent*)
 {
+    // A row moved from under a still pointer (the page laid out again) gets no leave event
+    // from Qt: the hover is checked against the pointer's place whenever the row is painted.
+    if (hovered && !rect().contains(mapFromGlobal(QCursor::pos()))) hovered = false;
     QPainter painter(this);
     painter.setFont(rowFont);
     const int h = height();

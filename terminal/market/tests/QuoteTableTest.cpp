@@ -510,8 +510,8 @@ TEST_F(QuoteTableTest, HighlightsStayWithTheListTheyWereMadeIn)
     const QColor plain(QStringLiteral("#1D1F24"));
     const auto background = [&](int row) { return strip->row(row)->grab().toImage().pixelColor(1, strip->row(row)->height() / 2); };
     QTest::mouseClick(strip->row(2), Qt::LeftButton, {}, {10, 10});
-    QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(strip->row(5), &enter);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get()));
+    QTest::mouseMove(strip->row(5), {10, 10});
     EXPECT_EQ(background(5), QColor(37, 58, 84)) << "hovered";
     for (int i = 0; i < 3; ++i) QTest::keyClick(table.get(), Qt::Key_Down);
     ASSERT_TRUE(strip->row(5)->isSelectedRow());
@@ -535,6 +535,33 @@ TEST_F(QuoteTableTest, HighlightsStayWithTheListTheyWereMadeIn)
     for (int i = 0; i < strip->rowCount(); ++i) EXPECT_EQ(background(i), plain) << i;
     EXPECT_EQ(PaintWidget::selectedDragRow, -1);
     EXPECT_EQ(PaintWidget::selectedMarketRow, -1);
+}
+
+// Qt sends no leave event to a row that moves from under a still pointer: the page laying
+// itself out at start-up left the row the pointer had entered marked as hovered elsewhere.
+TEST_F(QuoteTableTest, ARowMovedFromUnderTheStillPointerIsNotHovered)
+{
+    const int rowHeight = table->rowHeightPixels();
+    QWidget page;
+    page.resize(900, 20 * rowHeight);
+    table->setParent(&page);
+    struct GiveBack {
+        SarvikQuoteTable* table;
+        ~GiveBack() { table->setParent(nullptr); }
+    } giveBack{table.get()};
+    table->setGeometry(0, 10 * rowHeight, 900, 10 * rowHeight);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    table->slotBlockChanged(hk, hkBlock(centre, 40), true);
+    EmbeddedWidget* strip = table->rowStrip();
+    const auto background = [&](int row) { return strip->row(row)->grab().toImage().pixelColor(1, strip->row(row)->height() / 2); };
+    QTest::mouseMove(strip->row(1), {10, 10});
+    ASSERT_EQ(background(1), QColor(37, 58, 84)) << "under the pointer";
+
+    table->move(0, 0);  // the page laid out again; the pointer did not move
+    QApplication::processEvents();
+    EXPECT_EQ(background(1), QColor(QStringLiteral("#1D1F24")));
+    EXPECT_FALSE(strip->row(1)->rect().contains(strip->row(1)->mapFromGlobal(QCursor::pos())));
 }
 
 TEST_F(QuoteTableTest, KeyboardSelectionScrollsPastTheVisibleRows)

@@ -1014,6 +1014,50 @@ TEST_F(WebMarket, TodaysHistoryDayBarAndDealsAreTheQuotesDay)
     }
 }
 
+// A warrant past its last trading day does not trade, on the web as on the quote server: its
+// time-share of today is empty, its day bar and deals are those of its last trading day, which
+// closed at the price the quote server gives it; one that still trades shows today.
+TEST_F(WebMarket, AnExpiredWarrantsHistoryEndsOnItsLastTradingDay)
+{
+    at(webMarketHk(29, 10, 0));
+    struct Row {
+        const char* code;
+        bool expired;
+    };
+    for (const Row r : {Row{"10001", true}, Row{"10003", false}}) {
+        SCOPED_TRACE(r.code);
+        const QV::Testing::Universe::Instrument* w = QV::Testing::Universe::instance().find("HKEX", r.code);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->lastTradingDay < 20261229, r.expired) << w->lastTradingDay;
+        const QDate lastDay(w->lastTradingDay / 10000, w->lastTradingDay / 100 % 100, w->lastTradingDay % 100);
+        const QDate shown = r.expired ? lastDay : QDate(2026, 12, 29);
+        const std::string key = std::string("HKEX:") + r.code;
+        const auto q = backend->quotes().figures({key}).at(key);
+
+        SendTimerData t;
+        t.code = QString::fromLatin1(r.code);
+        t.exchange = QStringLiteral("HKEX");
+        ResponseListDataTemplate<ReceiveTimerData> points;
+        StockService::getTimer(t, points);
+        const QString date = shown.toString(QStringLiteral("yyyy/MM/dd"));
+        if (r.expired) {
+            EXPECT_TRUE(points.isEmpty()) << points.first().curr_time.toStdString();
+        } else {
+            ASSERT_FALSE(points.isEmpty());
+            EXPECT_TRUE(points.first().curr_time.startsWith(date)) << points.first().curr_time.toStdString();
+        }
+
+        const auto day = bars(r.code, "HKEX", "dk", "", "", 2);
+        ASSERT_FALSE(day.isEmpty());
+        EXPECT_EQ(day.last().date, date);
+        if (r.expired) EXPECT_NEAR(day.last().close_px, q.last, 0.0005);
+
+        const auto newest = deals(r.code, "HKEX", 0, 50, 0);
+        ASSERT_FALSE(newest.isEmpty());
+        for (const auto& d : newest) EXPECT_EQ(d.date, shown.year() * 10000 + shown.month() * 100 + shown.day()) << d.order;
+    }
+}
+
 TEST_F(WebMarket, MinuteBarsTakeInEveryDealOfTheirMinute)
 {
     // Two trades of the quote server's pushes off the path in the minute 10:00 to 10:01 (one

@@ -200,6 +200,11 @@ void StockKLineChannel::getCurrentMap(const KLineSendData& request, QMap<QDateTi
     for (const KlineInner& shown : bars) {
         KlineInner bar = shown;
         bar.preClose = base;
+        // The series' rate was worked out against the bar before as it stood then; a bar
+        // before that changed since (a live bar opened before its predecessor's last figures
+        // came) would leave the rate on another base than the change.
+        if (base != 0.0f)
+            bar.rateText = QStringLiteral("%1%").arg(static_cast<double>((bar.close / base - 1.0f) * 100.0f), 0, 'f', 2);
         base = shown.close;
         auto held = m_shownBars.find(bar.time);
         if (held == m_shownBars.end() || !sameShownBar(held->second.first, bar)) {

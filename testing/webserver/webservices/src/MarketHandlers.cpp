@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -260,8 +261,16 @@ public:
     {
         m_today = today(r.clock, m_market, &m_minute);
         m_wToday = weekdayIndex(m_today);
+        // Past its last trading day an instrument trades no more, as on the quote server: its
+        // history ends on that day, which closed at the previous close the quote gives it.
+        if (const Universe::Instrument* listed = Universe::instance().find(s.exchange, s.code);
+            listed && listed->lastTradingDay > 0) {
+            const int last = listed->lastTradingDay;
+            m_lastDay = std::min(m_lastDay, dayOf(QDate(last / 10000, last / 100 % 100, last % 100)));
+        }
+        m_wAnchor = std::min(m_wToday - 1, weekdayIndex(m_lastDay));
         // A calendar open round the clock trades today whatever the weekday.
-        m_tradesToday = r.openAllDay || isTradingDay(m_today);
+        m_tradesToday = (r.openAllDay || isTradingDay(m_today)) && m_today <= m_lastDay;
         m_closedToday = m_tradesToday ? minutesClosedBy(m_todayHours, m_minute) : 0;
         if (m_tradesToday)
             m_walk.emplace(m_market, DayWalk::seedOf(s.exchange, s.code), std::llround(s.preClose * 1000.0), m_today,
@@ -285,6 +294,8 @@ public:
         return static_cast<double>(DayWalk::onGrid(m_grid, std::llround(price * 1000.0))) / 1000.0;
     }
     int todayDay() const { return m_today; }
+    // The last day the instrument trades (far ahead for one without a last trading day).
+    int lastDay() const { return m_lastDay; }
     int closedToday() const { return m_closedToday; }
     const Sessions& hours(int day) const { return day == m_today ? m_todayHours : m_exchangeHours; }
     int minutes(int day) const { return minutesPerDay(hours(day)); }
@@ -293,7 +304,8 @@ public:
     // A bar of today exists once its first minute closed.
     bool hasBars(int day) const
     {
-        if (!(isTradingDay(day) || (day == m_today && m_tradesToday)) || !listed(day) || day > m_today)
+        if (!(isTradingDay(day) || (day == m_today && m_tradesToday)) || !listed(day) || day > m_today
+            || day > m_lastDay)
             return false;
         return day < m_today || m_closedToday > 0;
     }
@@ -309,7 +321,7 @@ public:
         if (day >= m_today)
             return onGrid(m_last);
         const int w = weekdayIndex(day);
-        return onGrid(m_pre * std::exp(wave(w) - wave(m_wToday - 1)));
+        return onGrid(m_pre * std::exp(wave(w) - wave(m_wAnchor)));
     }
     double previousClose(int day) const
     {
@@ -381,6 +393,8 @@ private:
     bool m_tradesToday = false;
     int m_minute = 0;
     int m_wToday = 0;
+    int m_lastDay = std::numeric_limits<int>::max();
+    int m_wAnchor = 0; // the weekday whose close is the previous close
     int m_closedToday = 0;
     int m_firstW = 0;
     std::vector<std::pair<int, double>> m_events; // weekday index, price factor on that day
@@ -653,7 +667,7 @@ int shownDay(const PricePath& p)
 {
     if (p.hasBars(p.todayDay()))
         return p.todayDay();
-    int d = p.todayDay() - 1;
+    int d = std::min(p.todayDay() - 1, p.lastDay());
     while (!isTradingDay(d))
         --d;
     return d;
@@ -668,7 +682,9 @@ Reply timeShare(const Request& r)
     const PricePath path(*st, r);
     const int day = shownDay(path);
     const QDate date = dateOf(day);
-    const int closed = path.closedMinutes(day);
+    // An expired instrument's chart of today is empty: its last trading day's minutes would
+    // run on into today's live point, at the price it stands at untraded.
+    const int closed = path.lastDay() < path.todayDay() ? 0 : path.closedMinutes(day);
     QJsonArray points;
     double volume = 0, value = 0;
     for (int k = 1; k <= closed; ++k) {
