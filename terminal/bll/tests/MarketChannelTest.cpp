@@ -132,8 +132,16 @@ TEST(MarketChannel, ModesAndActivation)
     channel.setMarketActive(true);  // the same value again does nothing
     channel.setMarketActive(false);
     EXPECT_EQ(centre.unGetSnapListCalls, 1);
-    channel.slotSetActive(false);  // leaving market mode cancels its list
+    // A page left builds no rows from the lists other pages keep pushing, until it is back.
+    FakeQuoteCentre::onProducerThread([&] { centre.sigBlockList(none); });
+    EXPECT_EQ(market.count(), 1);
+    channel.setMarketActive(true);
+    FakeQuoteCentre::onProducerThread([&] { centre.sigBlockList(none); });
+    EXPECT_EQ(market.count(), 2);
+    channel.setMarketActive(false);
     EXPECT_EQ(centre.unGetSnapListCalls, 2);
+    channel.slotSetActive(false);  // leaving market mode cancels its list
+    EXPECT_EQ(centre.unGetSnapListCalls, 3);
     channel.slotSetActive(true);
     EXPECT_EQ(centre.unGetBlockOptionCalls, 1);
     channel.slotSelfupdated();

@@ -83,6 +83,9 @@ private:
     int m_selfCount = 0;
     int m_selfColumn = -1;
     bool m_active = false;
+    // Set while the page is left (and until it is shown again): the centre's list pushes,
+    // which other pages' lists raise too, are not turned into rows for a page nobody sees.
+    bool m_paused = false;
     bool m_marketMode = false;
     bool m_selfMode = false;
     std::vector<boost::signals2::scoped_connection> m_connections;

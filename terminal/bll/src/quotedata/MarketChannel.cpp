@@ -132,6 +132,7 @@ void MarketChannel::setMarketActive(bool active, bool)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (active == m_active) return;
         m_active = active;
+        m_paused = !active;
         market = m_marketMode;
         self = m_selfMode;
     }
@@ -257,7 +258,7 @@ void MarketChannel::getSortColunmList(std::vector<ExtQuote>& quotes)
     Qt::SortOrder order;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_marketMode) return;
+        if (!m_marketMode || m_paused) return;
         block = m_blockCode;
         column = m_marketColumn;
         order = m_marketOrder;
@@ -278,7 +279,7 @@ void MarketChannel::getOptionStockList(std::vector<ExtQuote>& quotes)
     Qt::SortOrder order;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_selfMode) return;
+        if (!m_selfMode || m_paused) return;
         column = m_selfColumn;
         order = m_selfOrder;
         start = m_selfStart;
