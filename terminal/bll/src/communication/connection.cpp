@@ -176,15 +176,25 @@ void connection::onRead(const boost::system::error_code& ec, std::size_t n)
     const char* data = nullptr;
     std::size_t size = 0;
     FrameCutter::Result r;
+    bool framed = false;
     while ((r = d.cutter.next(data, size)) == FrameCutter::Result::Frame) {
         std::unique_ptr<char[]> frame(new char[size]);
         std::memcpy(frame.get(), data, size);
         m_pool.post(std::move(frame), static_cast<int>(size));
+        framed = true;
     }
     if (r == FrameCutter::Result::Broken) {
         // The stream is out of step: no later byte can be trusted as a frame boundary.
         QV_LOG_ERROR(kLogger, "connection::frameLoop: malformed or oversized frame, closing");
         endLink(boost::asio::error::make_error_code(boost::asio::error::invalid_argument), true);
+        return;
+    }
+    if (framed && d.timings.readGather.count() > 0) {
+        auto self = shared_from_this();
+        d.pauseTimer.expires_after(d.timings.readGather);
+        d.pauseTimer.async_wait([this, self](const boost::system::error_code& ec) {
+            if (!ec) readNext();
+        });
         return;
     }
     readNext();
