@@ -38,8 +38,8 @@ MiniStockTimerWidget::MiniStockTimerWidget(QWidget* parent, const QString& title
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
 
-    // A read builds the whole day's series: once an interval, for the stock shown then.
-    pushes = new RefreshPacer([this] { emit sigTump(request(), true); }, this);
+    // A read builds the whole day's series: at most four times a second, for the stock shown then.
+    pushes = new RefreshPacer([this] { emit sigTump(request(), true); }, this, 250);
     m_channel = new TimerKLineChannel(nullptr, quotes);
     m_channel->setObjectName(QStringLiteral("MinTimerChannl"));
     m_thread = new QThread(this);

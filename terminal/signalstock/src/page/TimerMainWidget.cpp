@@ -115,9 +115,10 @@ TimerMainWidget::TimerMainWidget(QWidget* parent) : QWidget(parent)
     layout->addWidget(targetWidget, 3, 0, Qt::AlignBottom);
     setLayout(layout);
 
+    // A refresh builds the whole day's series again: at most four times a second.
     pushes = new RefreshPacer([this] {
         if (active && !currentStock.code.isEmpty()) refreshChart();
-    }, this);
+    }, this, 250);
     connect(thumb, &TimerThumb::sendTimerArg, this, &TimerMainWidget::thumbCommplate);
     connect(channel, &TimerKLineChannel::sendAllTimeComplate, this, &TimerMainWidget::getAllTimeComplate);
     connect(channel, &TimerKLineChannel::sendTimerDataChanged, this, &TimerMainWidget::getTimerDataChanged);
