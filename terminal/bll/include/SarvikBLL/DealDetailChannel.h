@@ -4,14 +4,14 @@
 #include <SarvikBLL/ShowData.h>
 #include <SarvikBLL/quotedata/IQuoteDataCenter.h>
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
-class QTimer;
+class HandOverPacer;
 
 // Feeds one deal list: subscribes a stock's deals at the centre, announces changes of their
 // number and builds pages of rows. Lives on the deal list's channel thread; the centre's
@@ -34,7 +34,7 @@ public:
 
     // Channel thread. The shortest time between two announcements; 0 announces every change.
     static constexpr int kDefaultAnnounceIntervalMs = 100;
-    void setAnnounceInterval(int milliseconds) { announceIntervalMs = milliseconds < 0 ? 0 : milliseconds; }
+    void setAnnounceInterval(int milliseconds);
 
     // Any thread.
     int getTotalNum() const { return totalNum.load(); }
@@ -63,8 +63,6 @@ private:
     // Subscribers this channel holds at the centre (0 or 1): what it removes is what it added.
     int m_held = 0;
     std::atomic<bool> announceAsked{false};
-    int announceIntervalMs = kDefaultAnnounceIntervalMs;
-    QElapsedTimer lastAnnounce;
-    QTimer* announceTimer = nullptr;
+    std::unique_ptr<HandOverPacer> announcements;
     std::vector<boost::signals2::scoped_connection> m_connections;
 };

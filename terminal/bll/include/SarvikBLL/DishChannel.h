@@ -8,7 +8,6 @@
 
 #include <SarvikCommon/StockProfile.h>
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -20,7 +19,7 @@
 #include <mutex>
 
 class DishBookFormatter;
-class QTimer;
+class HandOverPacer;
 class ReceiveNomalHeader;
 class ReceiveTradeCalendar;
 template <typename Header, typename Body> class ResponseJsonTemplate;
@@ -60,7 +59,7 @@ public:
     void passMarker(quint64 marker);
     // Channel thread. The shortest time between two hand-overs of pushes; 0 takes every push.
     static constexpr int kDefaultPushIntervalMs = 100;
-    void setPushInterval(int milliseconds) { pushIntervalMs = milliseconds < 0 ? 0 : milliseconds; }
+    void setPushInterval(int milliseconds);
 
     // Any thread. A closing panel stops the channel: web requests still queued for it are
     // dropped, so its thread ends after the one in flight instead of sending them all.
@@ -126,9 +125,7 @@ private:
     std::unique_ptr<ExtQuote> heldPushes[3];
     bool drainAsked = false;
     // Channel thread.
-    int pushIntervalMs = kDefaultPushIntervalMs;
-    QElapsedTimer lastDrain;
-    QTimer* drainTimer = nullptr;
+    std::unique_ptr<HandOverPacer> drains;
     StockRelateInfo relate;
     StockProfile profile;
     QString unitText;

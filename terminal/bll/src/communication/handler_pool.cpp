@@ -24,7 +24,7 @@ struct handler_pool::Impl {
     // all: frames that come while a run is asked or under way join it instead of waking
     // another thread each.
     std::mutex lock;
-    std::deque<std::pair<std::shared_ptr<char[]>, int>> waiting;
+    std::deque<std::pair<std::unique_ptr<char[]>, int>> waiting;
     bool runAsked = false;
 };
 
@@ -58,10 +58,9 @@ void handler_pool::post(std::unique_ptr<char[]> frame, int size)
 {
     ++m_backlog;
     m_backlogBytes += static_cast<std::size_t>(size);
-    std::shared_ptr<char[]> owned(frame.release());
     {
         std::lock_guard<std::mutex> guard(m_impl->lock);
-        m_impl->waiting.emplace_back(std::move(owned), size);
+        m_impl->waiting.emplace_back(std::move(frame), size);
         if (m_impl->runAsked) return;
         m_impl->runAsked = true;
     }
@@ -71,7 +70,7 @@ void handler_pool::post(std::unique_ptr<char[]> frame, int size)
 void handler_pool::decodeWaiting()
 {
     for (;;) {
-        std::pair<std::shared_ptr<char[]>, int> next;
+        std::pair<std::unique_ptr<char[]>, int> next;
         {
             std::lock_guard<std::mutex> guard(m_impl->lock);
             if (m_impl->waiting.empty()) {

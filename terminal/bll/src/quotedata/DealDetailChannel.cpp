@@ -3,7 +3,8 @@
 #include <SarvikBLL/Utility.h>
 
 #include <QByteArray>
-#include <QTimer>
+
+#include "HandOverPacer.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ DealDetailChannel::DealDetailChannel(DEAL_TYPE type, QObject* parent, IQuoteData
     : QObject(parent), m_centre(centre), type(type)
 {
     // A child: it moves with the channel to the channel's thread.
-    announceTimer = new QTimer(this);
-    announceTimer->setSingleShot(true);
-    connect(announceTimer, &QTimer::timeout, this, [this] { announce(true); });
+    announcements = std::make_unique<HandOverPacer>(this, kDefaultAnnounceIntervalMs, [this] { announce(true); });
     if (!m_centre) return;
     m_connections.emplace_back(
         m_centre->sigTransactionCount.connect([this](const IQuoteDataCenter::Key& k, int n) { onPushData(k, n); }));
@@ -52,7 +51,7 @@ void DealDetailChannel::subDealStock(const QString& code, int exchange, DEAL_TYP
     type = newType;
     unsubDealStock();
     // Another stock's first change is announced at once.
-    lastAnnounce.invalidate();
+    announcements->restart();
     {
         std::lock_guard<std::mutex> lock(m_keyMutex);
         key = Utility::convertKey(code, exchange);
@@ -88,6 +87,11 @@ void DealDetailChannel::onPushData(const IQuoteDataCenter::Key& pushed, int coun
     askAnnounce();
 }
 
+void DealDetailChannel::setAnnounceInterval(int milliseconds)
+{
+    announcements->setInterval(milliseconds);
+}
+
 void DealDetailChannel::askAnnounce()
 {
     if (announceAsked.exchange(true)) return;
@@ -96,14 +100,10 @@ void DealDetailChannel::askAnnounce()
 
 void DealDetailChannel::announce(bool force)
 {
-    if (!force && announceIntervalMs > 0 && lastAnnounce.isValid() && lastAnnounce.elapsed() < announceIntervalMs) {
-        if (!announceTimer->isActive()) announceTimer->start(int(announceIntervalMs - lastAnnounce.elapsed()));
-        return;
-    }
-    announceTimer->stop();
+    if (announcements->mustWait(force)) return;
     // Cleared before the signal: a change stored from now on asks again.
     announceAsked.store(false);
-    lastAnnounce.start();
+    announcements->handedOver();
     emit dealChanged();
 }
 

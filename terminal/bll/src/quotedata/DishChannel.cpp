@@ -13,7 +13,7 @@
 #include <SarvikCommon/ResponseJsonTemplate.h>
 #include <SharedGlobals/LTranslater.h>
 
-#include <QTimer>
+#include "HandOverPacer.h"
 
 #include <cstring>
 
@@ -53,9 +53,7 @@ DishChannel::DishChannel(IQuoteDataCenter* centre, DishWebCalls web)
 {
     registerQuoteDataTypes();
     // A child: it moves with the channel to the channel's thread.
-    drainTimer = new QTimer(this);
-    drainTimer->setSingleShot(true);
-    connect(drainTimer, &QTimer::timeout, this, [this] { drainPushes(true); });
+    drains = std::make_unique<HandOverPacer>(this, kDefaultPushIntervalMs, [this] { drainPushes(true); });
     if (m_centre) {
         // Pushes arrive on the centre's thread; their copies are handled on the channel's.
         auto queue = [this](std::function<void()> work) { QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection); };
@@ -128,7 +126,7 @@ void DishChannel::Bind(const Market::Quote::InstrumentKey& newKey, const Market:
     key = newKey;
     notePushKeys();
     // Another stock's first push is shown at once.
-    lastDrain.invalidate();
+    drains->restart();
     profileLoaded = false;
     lastPhase = 0;
     regularPrice = 0;
@@ -181,6 +179,11 @@ void DishChannel::passMarker(quint64 marker)
     emit sigMarker(marker);
 }
 
+void DishChannel::setPushInterval(int milliseconds)
+{
+    drains->setInterval(milliseconds);
+}
+
 void DishChannel::holdPush(PushSlot slot, const ExtQuote& quote)
 {
     {
@@ -203,11 +206,7 @@ void DishChannel::holdPush(PushSlot slot, const ExtQuote& quote)
 
 void DishChannel::drainPushes(bool force)
 {
-    if (!force && pushIntervalMs > 0 && lastDrain.isValid() && lastDrain.elapsed() < pushIntervalMs) {
-        if (!drainTimer->isActive()) drainTimer->start(int(pushIntervalMs - lastDrain.elapsed()));
-        return;
-    }
-    drainTimer->stop();
+    if (drains->mustWait(force)) return;
     std::unique_ptr<ExtQuote> taken[3];
     {
         std::lock_guard<std::mutex> lock(pushKeysLock);
@@ -215,7 +214,7 @@ void DishChannel::drainPushes(bool force)
         drainAsked = false;
     }
     if (!taken[0] && !taken[1] && !taken[2]) return;
-    lastDrain.start();
+    drains->handedOver();
     if (taken[static_cast<int>(PushSlot::Snapshot)]) loadData(*taken[static_cast<int>(PushSlot::Snapshot)]);
     if (taken[static_cast<int>(PushSlot::RelatedSnapshot)]) loadData(*taken[static_cast<int>(PushSlot::RelatedSnapshot)]);
     if (taken[static_cast<int>(PushSlot::Book)]) tickData10(*taken[static_cast<int>(PushSlot::Book)]);
