@@ -325,6 +325,53 @@ TEST_F(AppPositionsPage, TheSubscriptionFollowsTheListSize)
     EXPECT_EQ(table()->rowCount(), 5) << "rows stay until clearData";
 }
 
+// The list is asked again after each order report: the same positions keep their rows and cell
+// widgets, which take the new figures, and the centre is asked to push them once.
+TEST_F(AppPositionsPage, AnAnswerListingTheSameRowsKeepsTheirCellsAndSubscribesOnce)
+{
+    TradePositionNodeData a = pos(QStringLiteral("00700"), 7, 200, 10, 11), b = pos(QStringLiteral("AAPL"), 10, 10, 100, 90);
+    answer({a, b});
+    ASSERT_EQ(table()->rowCount(), 2);
+    PositionInfoWidget* const profitA = infoCell(0, 4);
+    PositionInfoWidget* const ratioB = infoCell(1, 5);
+    ASSERT_TRUE(profitA && ratioB);
+    const QColor fallen = ratioB->textColor();
+    EXPECT_EQ(profitA->text(), QStringLiteral("+200.00"));
+    EXPECT_EQ(centre.subscribeCalls, 1);
+
+    a.volume = 300;
+    a.volumeInt = 300;
+    a.sellable = 300;
+    b.lastPrice = 110; // from a loss to a profit
+    answer({a, b});
+    EXPECT_EQ(infoCell(0, 4), profitA) << "the same rows keep their cells";
+    EXPECT_EQ(infoCell(1, 5), ratioB);
+    EXPECT_EQ(cell(0, 2), QStringLiteral("300"));
+    EXPECT_EQ(profitA->text(), QStringLiteral("+300.00"));
+    EXPECT_EQ(ratioB->text(), QStringLiteral("+10.00%"));
+    EXPECT_NE(ratioB->textColor(), fallen) << "a cell's colour follows its sign";
+    EXPECT_EQ(cell(1, 7), QStringLiteral("110.000"));
+    EXPECT_EQ(table()->item(0, page->tableColumnOf(0))->data(Qt::UserRole).value<TradePositionNodeData>().volume, 300);
+    EXPECT_EQ(centre.subscribeCalls, 1) << "the same instruments are not subscribed again";
+
+    const TradePositionNodeData c = pos(QStringLiteral("00005"), 7, 400, 60, 61);
+    answer({a, c, b});
+    EXPECT_EQ(codesShown(), (QStringList{QStringLiteral("00700"), QStringLiteral("00005"), QStringLiteral("AAPL")}));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("400"));
+    ASSERT_NE(infoCell(1, 4), nullptr);
+    EXPECT_EQ(infoCell(1, 4)->text(), QStringLiteral("+400.00"));
+    EXPECT_EQ(infoCell(2, 5)->text(), QStringLiteral("+10.00%"));
+    EXPECT_EQ(centre.subscribeCalls, 2) << "another set is";
+
+    page->setTradeLogin(true);
+    page->onQuoteResubscribed(); // the quote link came back
+    answer({a, c, b});
+    EXPECT_EQ(centre.subscribeCalls, 3) << "and so is the same set once the link came back";
+    answer({a, c, b});
+    EXPECT_EQ(centre.subscribeCalls, 3);
+    page->setTradeLogin(false);
+}
+
 TEST_F(AppPositionsPage, TheTickRunsOnlyWhileLoggedIn)
 {
     page->setTradeLogin(true);

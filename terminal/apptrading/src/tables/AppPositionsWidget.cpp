@@ -521,6 +521,18 @@ void AppPositionsWidget::chooseRefreshMode(const std::vector<Market::Quote::Inst
         return;
     }
     if (keys.empty()) return;
+    // Each answer lists the positions again: the centre is asked again only for another set,
+    // or after the quote link came back.
+    std::vector<Market::Quote::InstrumentKey> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    const bool again = m_resubscribeWanted.exchange(false);
+    const auto same = [](const Market::Quote::InstrumentKey& a, const Market::Quote::InstrumentKey& b) {
+        return !(a < b) && !(b < a);
+    };
+    if (m_subscribed && !again && sorted.size() == m_subscribedKeys.size()
+        && std::equal(sorted.begin(), sorted.end(), m_subscribedKeys.begin(), same))
+        return;
+    m_subscribedKeys.swap(sorted);
     m_subscribed = true;
     auto subscribe = m_subscriber.subscribe;
     QtConcurrent::run(&m_subscriptionPool, [subscribe, keys] {
@@ -537,6 +549,7 @@ void AppPositionsWidget::endSubscription()
     }
     if (!m_subscribed) return;
     m_subscribed = false;
+    m_subscribedKeys.clear();
     auto unsubscribe = m_subscriber.unsubscribe;
     // The same one-thread pool as the subscriptions, so an end never overtakes a start.
     QtConcurrent::run(&m_subscriptionPool, [unsubscribe] {
@@ -547,13 +560,15 @@ void AppPositionsWidget::endSubscription()
 void AppPositionsWidget::refreshTable()
 {
     if (isHidden()) return;
-    clearData();
     bool empty;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         empty = m_positions.isEmpty();
     }
-    if (empty) return;
+    if (empty) {
+        clearData();
+        return;
+    }
     searchFilter(m_pSearchEdit->text());
     sortAndFill();
 }
@@ -608,14 +623,36 @@ void AppPositionsWidget::sortAndFill()
         for (int i = 0; i < m_positions.size(); ++i)
             m_positionIndex.insert(V::positionKey(m_positions[i].code, m_positions[i].exchange), i);
     }
-    clearData();
     fill();
+}
+
+// The rows on screen are those of the list, in its order: the position keys of the shown ones.
+bool AppPositionsWidget::showsRowsOf(const QList<TradePositionNodeData>& list) const
+{
+    int row = 0;
+    for (const TradePositionNodeData& p : list) {
+        if (!p.secondFlag) continue;
+        const auto it = m_rowIndex.constFind(V::positionKey(p.code, p.exchange));
+        if (it == m_rowIndex.constEnd() || it.value() != row) return false;
+        ++row;
+    }
+    return row == m_rowIndex.size() && row == m_pTable->rowCount();
 }
 
 void AppPositionsWidget::fill()
 {
-    m_rowIndex.clear();
     const QList<TradePositionNodeData> list = positionsCopy();
+    // An answer after each order report mostly lists the same positions: their rows take the new
+    // figures where they are, keeping their cell widgets, instead of being made anew.
+    if (!list.isEmpty() && showsRowsOf(list)) {
+        m_bAllRatesKnown = V::allRatesKnown(list);
+        int row = 0;
+        for (const TradePositionNodeData& p : list)
+            if (p.secondFlag) writeRow(row++, p);
+        addVisibleCellWidgets();
+        return;
+    }
+    clearData();
     if (list.isEmpty()) return;
     m_bAllRatesKnown = V::allRatesKnown(list);
     // The rows are made at once and the table lays itself out once, not once per row.
@@ -634,35 +671,60 @@ void AppPositionsWidget::fill()
     if (updates) m_pTable->setUpdatesEnabled(true);
 }
 
+// A cell's text and raw value, set on the item it has (a changed one only: each change
+// repaints) or on a new one.
+void AppPositionsWidget::setCell(int row, int key, const QString& text, const QVariant& raw, Qt::Alignment align)
+{
+    const int column = tableColumnOf(key);
+    QTableWidgetItem* item = m_pTable->item(row, column);
+    if (!item) {
+        item = posItem(text, m_font, align);
+        if (raw.isValid()) item->setData(kPosRawRole, raw);
+        m_pTable->setItem(row, column, item);
+        return;
+    }
+    if (item->text() != text) item->setText(text);
+    if (raw.isValid() && item->data(kPosRawRole) != raw) item->setData(kPosRawRole, raw);
+}
+
 void AppPositionsWidget::writeRow(int row, const TradePositionNodeData& p)
 {
     m_rowIndex.insert(V::positionKey(p.code, p.exchange), row);
-    auto* code = new QTableWidgetItem(V::codeText(p.code, p.exchange, p.securityKind));
-    code->setFont(m_font);
+    QTableWidgetItem* code = m_pTable->item(row, tableColumnOf(0));
+    if (!code) {
+        code = new QTableWidgetItem;
+        code->setFont(m_font);
+        m_pTable->setItem(row, tableColumnOf(0), code);
+    }
+    const QString codeText = V::codeText(p.code, p.exchange, p.securityKind);
+    if (code->text() != codeText) code->setText(codeText);
     code->setData(Qt::UserRole, QVariant::fromValue(p));
-    code->setData(Qt::UserRole + 1, p.code);
-    m_pTable->setItem(row, tableColumnOf(0), code);
-    m_pTable->setItem(row, tableColumnOf(1), posItem(p.name, m_font, kPosLeft));
-    auto* qty = posItem(V::quantityText(p), m_font, kPosRight);
-    qty->setData(kPosRawRole, p.volume);
-    m_pTable->setItem(row, tableColumnOf(2), qty);
-    auto* avail = posItem(V::availableText(p), m_font, kPosRight);
-    avail->setData(kPosRawRole, p.sellable);
-    m_pTable->setItem(row, tableColumnOf(3), avail);
-    auto* profit = new QTableWidgetItem;
-    profit->setData(kPosRawRole, p.profit);
-    m_pTable->setItem(row, tableColumnOf(4), profit);
-    m_pTable->setItem(row, tableColumnOf(5), new QTableWidgetItem);
-    auto* cost = posItem(V::costText(p), m_font, kPosRight);
-    cost->setData(kPosRawRole, p.costPrice);
-    m_pTable->setItem(row, tableColumnOf(6), cost);
-    auto* last = posItem(V::lastPriceText(p), m_font, kPosRight);
-    last->setData(kPosRawRole, p.lastPrice);
-    m_pTable->setItem(row, tableColumnOf(7), last);
-    auto* value = posItem(V::marketValueText(p), m_font, kPosRight);
-    value->setData(kPosRawRole, p.marketValue);
-    m_pTable->setItem(row, tableColumnOf(8), value);
-    m_pTable->setItem(row, tableColumnOf(9), posItem(V::weightText(p, m_bAllRatesKnown), m_font, kPosRight));
+    if (code->data(Qt::UserRole + 1).toString() != p.code) code->setData(Qt::UserRole + 1, p.code);
+    setCell(row, 1, p.name, QVariant(), kPosLeft);
+    setCell(row, 2, V::quantityText(p), p.volume, kPosRight);
+    setCell(row, 3, V::availableText(p), p.sellable, kPosRight);
+    // The profit figures are drawn by the cell widgets; their items hold the raw values to sort by.
+    setCell(row, 4, QString(), p.profit, Qt::Alignment());
+    setCell(row, 5, QString(), QVariant(), Qt::Alignment());
+    setCell(row, 6, V::costText(p), p.costPrice, kPosRight);
+    writeLiveCells(row, p);
+}
+
+// The cells that follow the price: the profit widgets (where the row has them), the price,
+// the value and the weight.
+void AppPositionsWidget::writeLiveCells(int row, const TradePositionNodeData& p)
+{
+    if (auto* w = qobject_cast<PositionInfoWidget*>(m_pTable->cellWidget(row, tableColumnOf(4)))) {
+        w->setValueColor(p.profit);
+        w->setText(V::profitText(p.profit, true));
+    }
+    if (auto* w = qobject_cast<PositionInfoWidget*>(m_pTable->cellWidget(row, tableColumnOf(5)))) {
+        w->setValueColor(p.profitRatio);
+        w->setText(V::ratioText(p.profitRatio));
+    }
+    setCell(row, 7, V::lastPriceText(p), p.lastPrice, kPosRight);
+    setCell(row, 8, V::marketValueText(p), p.marketValue, kPosRight);
+    setCell(row, 9, V::weightText(p, m_bAllRatesKnown), QVariant(), kPosRight);
 }
 
 // The profit cells are widgets, dear to make and to style: only the rows in view get theirs,
@@ -737,6 +799,7 @@ void AppPositionsWidget::recePushPositionData(std::vector<Market::QuoteDef::NewS
 void AppPositionsWidget::onQuoteResubscribed()
 {
     if (!m_bTradeLogin) return;
+    m_resubscribeWanted = true;
     QV::RspInfoField info{};
     emit OMSTradeChannel::getInstance()->sigRespPositionList(info);
 }
@@ -802,22 +865,7 @@ void AppPositionsWidget::updateLiveCells()
     for (const TradePositionNodeData& p : list) {
         const auto it = m_rowIndex.constFind(V::positionKey(p.code, p.exchange));
         if (it == m_rowIndex.constEnd()) continue;
-        const int row = it.value();
-        if (auto* w = qobject_cast<PositionInfoWidget*>(m_pTable->cellWidget(row, tableColumnOf(4)))) {
-            w->setValueColor(p.profit);
-            w->setText(V::profitText(p.profit, true));
-        }
-        if (auto* w = qobject_cast<PositionInfoWidget*>(m_pTable->cellWidget(row, tableColumnOf(5)))) {
-            w->setValueColor(p.profitRatio);
-            w->setText(V::ratioText(p.profitRatio));
-        }
-        auto* last = posItem(V::lastPriceText(p), m_font, kPosRight);
-        last->setData(kPosRawRole, p.lastPrice);
-        m_pTable->setItem(row, tableColumnOf(7), last);
-        auto* value = posItem(V::marketValueText(p), m_font, kPosRight);
-        value->setData(kPosRawRole, p.marketValue);
-        m_pTable->setItem(row, tableColumnOf(8), value);
-        m_pTable->setItem(row, tableColumnOf(9), posItem(V::weightText(p, m_bAllRatesKnown), m_font, kPosRight));
+        writeLiveCells(it.value(), p);
     }
 }
 

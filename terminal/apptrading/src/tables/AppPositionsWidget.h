@@ -133,7 +133,10 @@ private:
     void onSearchTextChanged(const QString& text);
     void sortAndFill();
     void fill();
+    bool showsRowsOf(const QList<TradePositionNodeData>& list) const;
     void writeRow(int row, const TradePositionNodeData& p);
+    void writeLiveCells(int row, const TradePositionNodeData& p);
+    void setCell(int row, int key, const QString& text, const QVariant& raw, Qt::Alignment align);
     void addVisibleCellWidgets();
     void updateLiveCells();
     void onRowClicked(QTableWidgetItem* item);
@@ -176,6 +179,8 @@ private:
     std::atomic<bool> m_bPriceChanged{false};
     // The centre has our list: set when a subscription is handed out, cleared when ended.
     bool m_subscribed = false;
+    std::vector<Market::Quote::InstrumentKey> m_subscribedKeys; // sorted, of the last subscription
+    std::atomic<bool> m_resubscribeWanted{false}; // set on the quote thread when the link came back
 
     // Position queries: one in flight at a time and at most one per gap; a request meanwhile
     // is sent once when both allow.

@@ -24,16 +24,16 @@ PositionInfoWidget::PositionInfoWidget(QWidget* parent)
 
 void PositionInfoWidget::setValueColor(double value)
 {
-    if (value > 1e-8)
-        m_textColor = m_riseColor;
-    else if (value < -1e-8)
-        m_textColor = m_fallColor;
-    else
-        m_textColor = neutralColor();
+    const QColor& color = value > 1e-8 ? m_riseColor : value < -1e-8 ? m_fallColor : neutralColor();
+    if (color == m_textColor) return;
+    m_textColor = color;
+    update();
 }
 
+// The table sets every cell again with each refresh: a cell that reads the same is not repainted.
 void PositionInfoWidget::setText(const QString& text)
 {
+    if (text == m_text) return;
     m_text = text;
     update();
 }
