@@ -1,5 +1,7 @@
 #include <QV/Base/Common/Log.h>
 
+#include "LogHooks.h"
+
 #include <log4cxx/fileappender.h>
 #include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
@@ -27,7 +29,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
+#include <pthread.h>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -53,12 +55,86 @@ std::atomic<int> g_watchPeriodMs{8000};
 
 // Applying a configuration (and the shutdown) removes, closes and frees loggers' appenders and
 // layouts and sets loggers' additivity, while the facade reads those same objects to build its
-// plans. Applying holds this exclusively; building, dropping and destroying plans hold it
-// shared, so neither runs beside an apply. Writing a line does not take it. Kept past exit.
-std::shared_mutex& configurationMutex()
+// plans and writes through them. Applying holds this exclusively; building, dropping and
+// destroying plans hold it shared, and so does writing a line, from the check of its plan to
+// its last byte (written here or by log4cxx): a line chosen under one configuration is never
+// written beside the next one's writers of the same file, nor through appenders it closed.
+// Writers first: a waiting apply holds new lines back, or threads that log without a pause
+// would keep it waiting for good. A thread never takes it shared twice (SharedConfiguration),
+// since the second take would wait behind a waiting apply that waits for the first.
+// Kept past exit.
+class ConfigurationLock {
+public:
+    ConfigurationLock()
+    {
+        pthread_rwlockattr_t kind;
+        ::pthread_rwlockattr_init(&kind);
+        ::pthread_rwlockattr_setkind_np(&kind, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+        ::pthread_rwlock_init(&m_lock, &kind);
+        ::pthread_rwlockattr_destroy(&kind);
+    }
+    ConfigurationLock(const ConfigurationLock&) = delete;
+    ConfigurationLock& operator=(const ConfigurationLock&) = delete;
+    void lock() { ::pthread_rwlock_wrlock(&m_lock); }
+    bool try_lock() { return ::pthread_rwlock_trywrlock(&m_lock) == 0; }
+    void unlock() { ::pthread_rwlock_unlock(&m_lock); }
+    void lock_shared() { ::pthread_rwlock_rdlock(&m_lock); }
+    void unlock_shared() { ::pthread_rwlock_unlock(&m_lock); }
+
+private:
+    pthread_rwlock_t m_lock;
+};
+
+ConfigurationLock& configurationLock()
 {
-    static auto* mutex = new std::shared_mutex;
-    return *mutex;
+    static auto* lock = new ConfigurationLock;
+    return *lock;
+}
+
+// How many SharedConfiguration this thread is inside.
+thread_local unsigned t_sharedDepth = 0;
+
+// Holds the configuration shared for its scope; takes it only where this thread does not hold
+// it already (plans looked up while a line is written; a host's appender that logs).
+class SharedConfiguration {
+public:
+    SharedConfiguration() : m_take(t_sharedDepth == 0)
+    {
+        if (m_take) configurationLock().lock_shared();
+        ++t_sharedDepth;
+    }
+    ~SharedConfiguration()
+    {
+        --t_sharedDepth;
+        if (m_take) configurationLock().unlock_shared();
+    }
+    SharedConfiguration(const SharedConfiguration&) = delete;
+    SharedConfiguration& operator=(const SharedConfiguration&) = delete;
+
+private:
+    const bool m_take;
+};
+
+std::atomic<LogHooks::Hook> g_hook{nullptr};
+
+void notify(LogHooks::Event event)
+{
+    if (const LogHooks::Hook hook = g_hook.load(std::memory_order_acquire)) hook(event);
+}
+
+// Applies a configuration (or shuts log4cxx down) beside no line being written.
+template <class Apply>
+auto applyAlone(Apply&& apply)
+{
+    std::unique_lock<ConfigurationLock> applying(configurationLock(), std::try_to_lock);
+    if (!applying.owns_lock()) {
+        notify(LogHooks::ApplyWaits);
+        applying.lock();
+    }
+    auto result = apply();
+    applying.unlock();
+    notify(LogHooks::Applied);
+    return result;
 }
 
 // Looking a logger up in log4cxx takes a lock and a map search; the disabled-level check
@@ -268,9 +344,11 @@ void LinePattern::format(std::string& out, const LineParts& parts) const
 }
 
 // The file of one appender, opened for appending; shared by every thread's plans. Writes
-// are serialised, as the appender serialises its own.
+// are serialised, as the appender serialises its own, by the file's lock: one for each file,
+// whichever appenders write it (one of the configuration before, two naming the same file),
+// so that a record log4cxx writes in parts holding it never has another line in between.
 struct FileSink {
-    explicit FileSink(int f) : fd(f) {}
+    FileSink(int f, std::shared_ptr<std::mutex> m) : fd(f), mutex(std::move(m)) {}
     ~FileSink()
     {
         if (fd >= 0) ::close(fd);
@@ -278,7 +356,7 @@ struct FileSink {
     // False when nothing of the line could be written.
     bool write(const std::string& line)
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(*mutex);
         std::size_t done = 0;
         while (done < line.size()) {
             const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
@@ -291,20 +369,35 @@ struct FileSink {
         return true;
     }
     const int fd;
-    std::mutex mutex;
+    const std::shared_ptr<std::mutex> mutex;
 };
 
 std::shared_ptr<FileSink> sinkFor(const void* appender, const std::string& path)
 {
     static std::mutex* mutex = new std::mutex;
     static auto* sinks = new std::map<const void*, std::weak_ptr<FileSink>>;
+    // By device and inode, not by name: a file has many names. A file some sink still has
+    // open keeps its inode, so a key in use never comes to mean another file.
+    static auto* files = new std::map<std::pair<dev_t, ino_t>, std::weak_ptr<std::mutex>>;
     std::lock_guard<std::mutex> lock(*mutex);
     for (auto it = sinks->begin(); it != sinks->end();) it = it->second.expired() ? sinks->erase(it) : std::next(it);
+    for (auto it = files->begin(); it != files->end();) it = it->second.expired() ? files->erase(it) : std::next(it);
     auto& slot = (*sinks)[appender];
     if (auto sink = slot.lock()) return sink;
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    auto sink = std::make_shared<FileSink>(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto& fileSlot = (*files)[{st.st_dev, st.st_ino}];
+    std::shared_ptr<std::mutex> fileLock = fileSlot.lock();
+    if (!fileLock) {
+        fileLock = std::make_shared<std::mutex>();
+        fileSlot = fileLock;
+    }
+    auto sink = std::make_shared<FileSink>(fd, std::move(fileLock));
     slot = sink;
     return sink;
 }
@@ -366,7 +459,7 @@ struct LinePlan {
     // (more than one for a long line, or where the encoder replaces a character) never
     // interleave with the facade's lines.
     std::vector<Target> targets;
-    std::vector<std::shared_ptr<FileSink>> sharedFiles; // by address, each once
+    std::vector<std::shared_ptr<std::mutex>> sharedFiles; // the files' locks, by address, each once
 };
 
 bool targetFor(const log4cxx::AppenderPtr& appender, LinePlan::Target& target)
@@ -467,7 +560,7 @@ LinePlan planFor(const LoggerPtr& logger)
         if (!at->getAdditivity()) break;
     }
     plan.direct = everyOne && !plan.targets.empty() && plainText(plan.loggerName.data(), plan.loggerName.size());
-    for (const LinePlan::Target& target : plan.targets) plan.sharedFiles.push_back(target.sink);
+    for (const LinePlan::Target& target : plan.targets) plan.sharedFiles.push_back(target.sink->mutex);
     std::sort(plan.sharedFiles.begin(), plan.sharedFiles.end());
     plan.sharedFiles.erase(std::unique(plan.sharedFiles.begin(), plan.sharedFiles.end()), plan.sharedFiles.end());
     return plan;
@@ -477,7 +570,7 @@ struct LoggerCache {
     ~LoggerCache()
     {
         t_cacheGone = true;
-        std::shared_lock<std::shared_mutex> lock(configurationMutex());
+        SharedConfiguration configuration;
         plans.clear();
         byName.clear();
         root.reset();
@@ -529,7 +622,7 @@ LoggerCache& threadCache()
     thread_local LoggerCache cache;
     const unsigned gen = g_generation.load(std::memory_order_acquire);
     if (cache.generation != gen) {
-        std::shared_lock<std::shared_mutex> lock(configurationMutex());
+        SharedConfiguration configuration;
         cache.byName.clear();
         cache.root.reset();
         cache.plans.clear();
@@ -599,9 +692,11 @@ private:
             if (now.empty() || now == m_lastStamp) continue;
             m_lastStamp = now;
             try {
-                std::unique_lock<std::shared_mutex> applying(configurationMutex());
-                log4cxx::xml::DOMConfigurator::configure(m_path);
-                g_generation.fetch_add(1, std::memory_order_acq_rel);
+                applyAlone([this] {
+                    const auto status = log4cxx::xml::DOMConfigurator::configure(m_path);
+                    g_generation.fetch_add(1, std::memory_order_acq_rel);
+                    return status;
+                });
             } catch (const std::exception& e) {
                 std::cerr << e.what() << std::endl;
             } catch (...) {
@@ -642,7 +737,7 @@ const std::string* levelName(const log4cxx::LevelPtr& level)
 }
 
 // True when the line was written here; false leaves it to log4cxx, with the plan whose
-// shared files it is to hold meanwhile (null: none).
+// shared files it is to hold meanwhile (null: none). The caller holds SharedConfiguration.
 bool writeDirect(const log4cxx::LevelPtr& level, const std::string& logger, const char* file, int line,
                  const std::string& message, const LinePlan*& fallback)
 {
@@ -654,7 +749,6 @@ bool writeDirect(const log4cxx::LevelPtr& level, const std::string& logger, cons
     auto it = cache.plans.find(logger);
     if (it == cache.plans.end()) {
         const LoggerPtr& target = loggerFor(logger);
-        std::shared_lock<std::shared_mutex> lock(configurationMutex());
         if (cache.plans.size() > 4096) cache.plans.clear();
         it = cache.plans.emplace(logger, planFor(target)).first;
     }
@@ -667,11 +761,11 @@ bool writeDirect(const log4cxx::LevelPtr& level, const std::string& logger, cons
     // while each of its appenders is still where it was found.
     for (const LinePlan::Target& target : plan.targets)
         if (!target.owner->isAttached(target.attached)) {
-            std::shared_lock<std::shared_mutex> lock(configurationMutex());
             cache.plans.erase(it);
             fallback = nullptr;
             return false;
         }
+    notify(LogHooks::LineChosen);
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     if (now.tv_sec != cache.second) {
@@ -697,17 +791,21 @@ void write(const log4cxx::LevelPtr& level, const std::string& logger, const char
            int line, const std::string& message)
 {
     try {
+        // Held until the line is written: an apply waits for it, and it never goes through a
+        // plan an apply has made stale meanwhile.
+        SharedConfiguration configuration;
         const LinePlan* fallback = nullptr;
         if (writeDirect(level, logger, file, line, message, fallback)) return;
         // Copied: looking the logger up may drop this thread's plans.
-        std::vector<std::shared_ptr<FileSink>> shared;
+        std::vector<std::shared_ptr<std::mutex>> shared;
         if (fallback) shared = fallback->sharedFiles;
         const LoggerPtr& target = loggerFor(logger);
         std::vector<std::unique_lock<std::mutex>> holding;
         holding.reserve(shared.size());
-        for (const auto& sink : shared) holding.emplace_back(sink->mutex);
+        for (const auto& fileLock : shared) holding.emplace_back(*fileLock);
         const char* f = file ? file : "";
         log4cxx::spi::LocationInfo where(f, f, function ? function : "", line);
+        notify(LogHooks::LineChosen);
         // Our texts are UTF-8 already; the LogString form takes them as they are instead of
         // converting from the locale's charset (which turns them into "?" in the C locale).
         target->forcedLogLS(level, message, where);
@@ -717,6 +815,8 @@ void write(const log4cxx::LevelPtr& level, const std::string& logger, const char
 }
 
 } // namespace
+
+void LogHooks::set(Hook hook) { g_hook.store(hook, std::memory_order_release); }
 
 int Log::init(const char* path)
 {
@@ -732,8 +832,8 @@ int Log::init(const char* path)
     std::call_once(atExit, [] {
         std::atexit([] {
             for (int i = 0; i < 100; ++i) {
-                if (configurationMutex().try_lock()) {
-                    configurationMutex().unlock();
+                if (configurationLock().try_lock()) {
+                    configurationLock().unlock();
                     return;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -747,10 +847,11 @@ int Log::init(const char* path)
             // Not an error: the watch below applies the file once it appears.
             std::cerr << "log configuration \"" << file << "\" not found; watching for it" << std::endl;
         } else {
-            std::unique_lock<std::shared_mutex> applying(configurationMutex());
-            const auto status = log4cxx::xml::DOMConfigurator::configure(file);
-            g_generation.fetch_add(1, std::memory_order_acq_rel);
-            applying.unlock();
+            const auto status = applyAlone([&file] {
+                const auto configured = log4cxx::xml::DOMConfigurator::configure(file);
+                g_generation.fetch_add(1, std::memory_order_acq_rel);
+                return configured;
+            });
             if (status != log4cxx::spi::ConfigurationStatus::Configured) {
                 std::cerr << "log configuration \"" << file << "\" could not be loaded" << std::endl;
                 watcher().start(file);
@@ -771,8 +872,10 @@ int Log::uninit()
     watcher().stop();
     g_generation.fetch_add(1, std::memory_order_acq_rel); // no line is written past the appenders' close
     try {
-        std::unique_lock<std::shared_mutex> applying(configurationMutex());
-        log4cxx::LogManager::shutdown();
+        applyAlone([] {
+            log4cxx::LogManager::shutdown();
+            return true;
+        });
     } catch (...) {
     }
     g_generation.fetch_add(1, std::memory_order_acq_rel);

@@ -3,12 +3,16 @@
 // under ThreadSanitizer by the test command.
 #include <QV/Base/Common/Log.h>
 
+#include "LogHooks.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,6 +20,7 @@
 #include <vector>
 
 using QV::Base::Common::Log;
+using QV::Base::Common::LogHooks;
 
 namespace {
 
@@ -66,10 +71,58 @@ void replaceFile(const std::string& path, const std::string& text)
     std::rename((path + ".new").c_str(), path.c_str());
 }
 
+// One line stopped by the hook once its way is chosen, and what the applies did meanwhile.
+struct HeldLine {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread::id writer;
+    bool stopped = false;
+    bool released = false;
+    bool applyWaited = false;
+    bool applied = false;
+
+    template <class Condition>
+    bool waitFor(Condition condition)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), condition);
+    }
+    void update(bool HeldLine::*flag)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        this->*flag = true;
+        changed.notify_all();
+    }
+};
+
+HeldLine& heldLine()
+{
+    static HeldLine line;
+    return line;
+}
+
+void holdTheWritersLine(LogHooks::Event event)
+{
+    HeldLine& held = heldLine();
+    switch (event) {
+    case LogHooks::LineChosen: {
+        std::unique_lock<std::mutex> lock(held.mutex);
+        if (std::this_thread::get_id() != held.writer || held.stopped) return;
+        held.stopped = true;
+        held.changed.notify_all();
+        held.changed.wait_for(lock, std::chrono::seconds(30), [&] { return held.released; });
+        break;
+    }
+    case LogHooks::ApplyWaits: held.update(&HeldLine::applyWaited); break;
+    case LogHooks::Applied: held.update(&HeldLine::applied); break;
+    }
+}
+
 class LogThreads : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        LogHooks::set(nullptr);
         while (Log::uninit() != 0) {
         }
         Log::setWatchPeriod(8000);
@@ -139,4 +192,100 @@ TEST_F(LogThreads, EveryLevelFromManyThreadsWhileTheConfigurationIsAppliedAgain)
                 ASSERT_TRUE(std::regex_match(line, k == 0 ? direct : viaLog4cxx)) << pair[k] << ": " << line;
             EXPECT_GT(count, 0u) << pair[k];
         }
+}
+
+// A line whose appenders and files are chosen is written through them before a new
+// configuration takes them away: one written beside the apply could go through a closed
+// appender, or through the old configuration's file beside the new one's writers of the same
+// file, with nothing keeping the two from interleaving.
+TEST_F(LogThreads, AConfigurationAppliedWhileALineIsWrittenWaitsForTheLine)
+{
+    const std::string path = scratch("held-config.xml");
+    const std::string direct = scratch("held.log"), viaLog4cxx = scratch("held-log4cxx.log");
+    replaceFile(path, reloadedConfig(direct, viaLog4cxx, false));
+    Log::setWatchPeriod(2);
+    ASSERT_EQ(Log::init(path.c_str()), 0);
+    LogHooks::set(holdTheWritersLine);
+
+    bool quiet = false;
+    // Written by the facade itself, and by log4cxx (whose record also holds the facade's file).
+    struct Case {
+        std::string logger;
+        std::string message;
+    };
+    const Case cases[] = {{"", "held root"}, {"QV.threads.log4cxx", "held log4cxx"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        HeldLine& held = heldLine();
+        {
+            std::lock_guard<std::mutex> lock(held.mutex);
+            held.writer = std::thread::id();
+            held.stopped = held.released = held.applyWaited = held.applied = false;
+        }
+        std::thread writer([&] {
+            {
+                std::lock_guard<std::mutex> lock(held.mutex);
+                held.writer = std::this_thread::get_id();
+            }
+            Log::error(c.logger, __FILE__, __func__, __LINE__, c.message);
+        });
+        const bool stopped = held.waitFor([&] { return held.stopped; });
+        EXPECT_TRUE(stopped);
+        if (stopped) {
+            quiet = !quiet;
+            replaceFile(path, reloadedConfig(direct, viaLog4cxx, quiet));
+            EXPECT_TRUE(held.waitFor([&] { return held.applyWaited || held.applied; }));
+            EXPECT_FALSE(held.applied) << "applied while the line was being written";
+        }
+        held.update(&HeldLine::released);
+        writer.join();
+        EXPECT_TRUE(held.waitFor([&] { return held.applied; }));
+    }
+    LogHooks::set(nullptr);
+    Log::uninit();
+
+    const std::string facadeFile = wholeFile(direct);
+    EXPECT_NE(facadeFile.find(" - held root\n"), std::string::npos) << facadeFile;
+    EXPECT_NE(facadeFile.find(" - held log4cxx\n"), std::string::npos) << facadeFile;
+    EXPECT_NE(wholeFile(viaLog4cxx).find(" - held log4cxx\n"), std::string::npos);
+}
+
+// Two appenders of one configuration name the same file: a record log4cxx writes there in
+// parts (a long one, with a character its encoder replaces) through the one has no line the
+// facade writes through the other in between.
+TEST_F(LogThreads, TwoAppendersOfOneFileNeverInterleaveTheirLines)
+{
+    const std::string path = scratch("same-config.xml");
+    const std::string file = scratch("same.log");
+    auto appender = [&file](const char* name) {
+        return std::string("  <appender name=\"") + name + "\" class=\"org.apache.log4j.FileAppender\"><param name=\"File\" value=\"" +
+               file +
+               "\"/><layout class=\"org.apache.log4j.PatternLayout\"><param name=\"ConversionPattern\" "
+               "value=\"%d %p %c - %m%n\"/></layout></appender>\n";
+    };
+    replaceFile(path, "<?xml version=\"1.0\"?>\n<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n" +
+                          appender("first") + appender("second") +
+                          "  <logger name=\"QV.same\" additivity=\"false\"><appender-ref ref=\"second\"/></logger>\n"
+                          "  <root><priority value=\"debug\"/><appender-ref ref=\"first\"/></root>\n"
+                          "</log4j:configuration>\n");
+    ASSERT_EQ(Log::init(path.c_str()), 0);
+
+    const std::string record = std::string(3000, 'x') + " \xe4\xb8\xad";
+    std::atomic<bool> done{false};
+    std::thread lines([&done] {
+        for (unsigned i = 0; !done.load(); ++i) Log::info("QV.same", __FILE__, __func__, __LINE__, "n" + std::to_string(i));
+    });
+    for (int i = 0; i < 200; ++i) Log::info("", __FILE__, __func__, __LINE__, record);
+    done = true;
+    lines.join();
+    Log::uninit();
+
+    const std::regex whole(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} INFO (root - x{3000} (\xe4\xb8\xad|\?)|QV\.same - n\d+))");
+    std::istringstream text(wholeFile(file));
+    std::size_t records = 0;
+    for (std::string line; std::getline(text, line);) {
+        ASSERT_TRUE(std::regex_match(line, whole)) << line.substr(0, 200);
+        records += line.size() > 3000;
+    }
+    EXPECT_EQ(records, 200u);
 }
