@@ -190,6 +190,17 @@ TEST_P(TimerKLineChannelPushes, GiveTheSeriesOfAFreshBuild)
         {"the later of them changes", [&] { points.back().price = 11.2; return points.size() - 1; }},
         {"the doubled minute goes", [&] { points.pop_back(); return points.size(); }},
         {"then the last minute moves", [&] { points.back().volume = 77; return points.size() - 1; }, true},
+        // The last point carries the time of its latest deal.
+        {"the last deal's time moves on", [&] { points.back().time += 1000; points.back().volume = 78; return points.size() - 1; }, true},
+        {"and again with a price", [&] { points.back().time += 2500; points.back().price = 10.7; return points.size() - 1; }, true},
+        {"it moves on as a minute is added", [&] {
+             points.back().time += 1000;
+             Market::QuoteDef::TimeLine next = minutePoint(int(points.size()), 10.2, 9);
+             next.date = points.back().date;
+             points.push_back(next);
+             return points.size() - 2;
+         }},
+        {"a time that goes back", [&] { points.back().time -= 1000; return points.size() - 1; }},
         {"the overlay's last minute moves", [&] { overlay.back().price = 21.5; return points.size(); }},
         {"the overlay grows", [&] { overlay.push_back(minutePoint(6, 20.2, 5)); return points.size(); }},
         {"an earlier overlay minute changes", [&] { overlay[1].price = 19.5; return points.size(); }},

@@ -380,15 +380,35 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
                      c.divisor == divisor && c.unit == unit && c.language == language && c.preClose == preClose &&
                      c.hasAverage == hasAverage && c.redUp == redUp && old.size() <= points.size() - base;
         // Points only change or are added at the end; anything else (a new day, a fetched
-        // history) builds every point again.
-        for (std::size_t i = 0; reuse && i < old.size(); ++i)
-            if (points[base + i].date != old[i].date || points[base + i].time != old[i].time) reuse = false;
+        // history) builds every point again. The last point carries the time of its latest
+        // deal, which moves with every push: a point whose time moved past the one it replaces
+        // replaces it under its own time.
+        for (std::size_t i = 0; reuse && i < old.size(); ++i) {
+            const auto& now = points[base + i];
+            const bool moved = now.date != old[i].date || now.time != old[i].time;
+            const bool later = now.date > old[i].date || (now.date == old[i].date && now.time > old[i].time);
+            if (moved && !(later && i + 1 == old.size())) reuse = false;
+        }
         std::size_t shown = points.size();
         if (panel && Utils::equals(preClose, 0))
             for (const auto& p : points)
                 if (Utils::equals(p.price, 0)) --shown;
         if (reuse) {
             recording = patch != nullptr;
+            if (!old.empty()) {
+                const auto& last = old.back();
+                const auto& now = points[base + old.size() - 1];
+                const QDateTime t = minuteOf(last.date, last.time);
+                if ((now.date != last.date || now.time != last.time) && minuteOf(now.date, now.time) != t) {
+                    c.prices.remove(t);
+                    c.averages.remove(t);
+                    if (recording) {
+                        setPrices.remove(t);
+                        setAverages.remove(t);
+                        gone.append(t);
+                    }
+                }
+            }
             for (std::size_t i = base; i < points.size(); ++i)
                 if (i - base >= old.size() || !sameShown(points[i], old[i - base])) buildPoint(points[i], c.prices, c.averages);
             // Two points of one minute: the later must win, as in a full build.
