@@ -31,7 +31,7 @@ struct LinkTimings {
     // After a read that brought whole frames the next read waits this long: under a stream of
     // pushes the bytes of several pushes are then taken and handed to the decoder at once,
     // instead of a wake-up of two threads for each push. 0 reads again at once.
-    std::chrono::milliseconds readGather{10};
+    std::chrono::milliseconds readGather{25};
 };
 
 // One TCP connection to the quote server. All socket work runs on the owning client's I/O
