@@ -47,6 +47,8 @@ SellOrBuyWidget::SellOrBuyWidget(QWidget* parent)
         flashTimer->start(m_flashMs);
         update();
     }, Qt::QueuedConnection);
+    // Connected before any receiver: the flag is down again before they read the levels.
+    connect(this, &SellOrBuyWidget::sigPriceType, this, [this] { m_followPending = false; }, Qt::QueuedConnection);
 }
 
 void SellOrBuyWidget::switchInstrument(const Market::Quote::InstrumentKey& key)
@@ -135,7 +137,9 @@ bool SellOrBuyWidget::updateLevels(const SimulationTradeSellBuyStruct& book, con
             copyLevel(bids[j], book.buy.at(j));
         }
     }
-    if (followType != 0 && followType != -1) emit sigPriceType();
+    // A book comes many times a second: one notice waits for the GUI thread at a time, whose
+    // receivers read the levels as they stand then.
+    if (followType != 0 && followType != -1 && !m_followPending.exchange(true)) emit sigPriceType();
     if (!m_refreshPending.exchange(true)) emit sigTimerstart();
     return true;
 }

@@ -94,6 +94,7 @@ private:
     bool m_hasKey = false;
     // At most one queued refresh waits for the GUI thread, however fast books arrive.
     std::atomic<bool> m_refreshPending{false};
+    std::atomic<bool> m_followPending{false}; // a follow-price notice is on its way
     int rowHeight = 25;
     QPixmap m_background;
     bool m_backgroundValid = false;

@@ -198,6 +198,26 @@ TEST_F(Ladder, VolumeMarksLastUntilTheFlashEnds)
     EXPECT_EQ(ladder.askLevel(0).volumeChange, 0);
 }
 
+// A followed price is offered once for the books that came while the last offer waited for
+// the GUI thread, and its receiver reads the latest book.
+TEST_F(Ladder, BooksInARowOfferTheFollowedPriceOnce)
+{
+    ladder.switchInstrument(a);
+    QSignalSpy priceType(&ladder, &SellOrBuyWidget::sigPriceType);
+    std::vector<double> read;
+    QObject::connect(&ladder, &SellOrBuyWidget::sigPriceType, &ladder, [&] { read.push_back(ladder.firstBid()); },
+                     Qt::QueuedConnection); // as from the channel's thread
+    for (int i = 0; i < 20; ++i) ladder.updateLevels(book(5, 5, 10 + 0.01 * i, 100), a, 6);
+    EXPECT_EQ(priceType.count(), 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_DOUBLE_EQ(read[0], ladder.firstBid());
+    ladder.updateLevels(book(5, 5, 11, 100), a, 6);
+    EXPECT_EQ(priceType.count(), 2) << "a book after the offer was taken offers again";
+    ladder.updateLevels(book(5, 5, 11, 100), a, 0);
+    EXPECT_EQ(priceType.count(), 2) << "no price followed, no offer";
+}
+
 // The row labels and badges are painted once and kept; after a new size, font or language the
 // ladder looks exactly like one that started with them.
 TEST_F(Ladder, KeptBackgroundFollowsSizeFontAndLanguage)
