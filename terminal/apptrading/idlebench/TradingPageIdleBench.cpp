@@ -288,6 +288,8 @@ void BM_TradingPageUnderRunScriptPushes(benchmark::State& state)
     const bool hongKong = state.range(0) != 0;
     const int longerSeconds = int(state.range(1));
     OMSTradeChannel* trades = OMSTradeChannel::getInstance();
+    // Counted on the order system's dispatch thread.
+    std::atomic<long long> reports{0}, fills{0};
     for (auto _ : state) {
         // Installed before any window, as the terminal starts.
         FramePacer pacer;
@@ -322,7 +324,6 @@ void BM_TradingPageUnderRunScriptPushes(benchmark::State& state)
                 if (!runUntil([&] { return page.stockPanel()->titleLabel()->text().contains(code); }))
                     failure = "the quote panel does not show the ticket's stock";
             }
-            std::atomic<long long> reports{0}, fills{0};
             const QMetaObject::Connection r = QObject::connect(trades, &OMSTradeChannel::sigRespEntrustRtn,
                                                                [&reports](TradeEntrustNodeData) { ++reports; });
             const QMetaObject::Connection f = QObject::connect(trades, &OMSTradeChannel::sigRespTradeOver,
