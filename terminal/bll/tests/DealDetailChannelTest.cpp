@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest/QTest>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -114,6 +117,42 @@ TEST(DealDetailChannel, AStreamOfChangesIsAnnouncedOnceAnIntervalEndingOnTheLast
     EXPECT_EQ(counts.back(), 60) << "once, with the last count";
     QTest::qWait(900);
     EXPECT_EQ(counts.size(), first + 1) << "nothing more was owed";
+}
+
+// The page deletes its channel on the GUI thread once the channel's own thread has ended; an
+// announcement still waiting then must not leave a timer that Qt stops from the wrong thread.
+TEST(DealDetailChannel, DeletedAfterItsThreadEndedWithAnAnnouncementWaitingItWarnsOfNothing)
+{
+    FakeQuoteCentre centre;
+    centre.addInstrument("600000", 5);
+    auto* channel = new DealDetailChannel(DEAL_TRANSACTION, nullptr, &centre);
+    channel->setAnnounceInterval(60000);
+    std::atomic<int> announced{0};
+    QObject::connect(channel, &DealDetailChannel::dealChanged, [&] { ++announced; });
+    QThread thread;
+    channel->moveToThread(&thread);
+    thread.start();
+    auto onChannelThread = [&](const std::function<void()>& f) {
+        QMetaObject::invokeMethod(channel, f, Qt::BlockingQueuedConnection);
+    };
+    onChannelThread([&] { channel->subDealStock("600000", 5, DEAL_TRANSACTION); });
+    const auto key = Utility::convertKey("600000", 5);
+    FakeQuoteCentre::onProducerThread([&] { centre.sigTransactionCount(key, 1); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announced > 0; }, 5000));
+    FakeQuoteCentre::onProducerThread([&] { centre.sigTransactionCount(key, 2); });
+    onChannelThread([] {}); // the second change has reached the channel and waits
+    EXPECT_EQ(announced, 1);
+    thread.quit();
+    ASSERT_TRUE(thread.wait(10000));
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        warnings << m;
+    });
+    delete channel;
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(DealDetailChannel, TickRowsByTagPrecisionAndColour)

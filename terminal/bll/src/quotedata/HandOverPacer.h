@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -26,7 +27,16 @@ public:
             timer->stop();
             return false;
         }
-        if (!timer->isActive()) timer->start(int(interval - last.elapsed()));
+        if (!timer->isActive()) {
+            // The channel is deleted on another thread once its own has ended: the timer is
+            // stopped as that thread ends, where it runs, or Qt warns of a timer stopped elsewhere.
+            if (!stopsWithThread) {
+                QObject::connect(QThread::currentThread(), &QThread::finished, timer, &QTimer::stop,
+                                 Qt::DirectConnection);
+                stopsWithThread = true;
+            }
+            timer->start(int(interval - last.elapsed()));
+        }
         return true;
     }
     // A hand-over was made: the interval starts now.
@@ -38,4 +48,5 @@ private:
     int interval;
     QElapsedTimer last;
     QTimer* timer;
+    bool stopsWithThread = false;
 };
