@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -86,6 +87,7 @@ public:
     std::map<std::string, QList<Market::QuoteDef::TimeSharingTrade>> timerDeals;
     std::map<std::string, std::vector<KlineInner>> bars;
     std::map<std::string, std::vector<Market::QuoteDef::TimeLine>> points;
+    std::set<std::string> unknown; // instruments whose information the centre lacks for now
     std::vector<QDateTime> axis;
     double timeLinePreClose = 10;
     bool timeLineHasAverage = true;
@@ -117,7 +119,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = quotes.find(Utility::convertKey(code, exchange));
-        if (it == quotes.end()) return false;
+        if (it == quotes.end() || unknown.count(keyText(it->first))) return false;
         out = it->second.info;
         return true;
     }

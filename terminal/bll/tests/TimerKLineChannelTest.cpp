@@ -201,6 +201,12 @@ TEST_P(TimerKLineChannelPushes, GiveTheSeriesOfAFreshBuild)
              return points.size() - 2;
          }},
         {"a time that goes back", [&] { points.back().time -= 1000; return points.size() - 1; }},
+        {"the centre lacks the instrument for a moment", [&] { centre.unknown.insert("5.600000"); return points.size(); }},
+        {"and has it again as the last minute moves", [&] {
+             centre.unknown.clear();
+             points.back().price = 10.4;
+             return points.size() - 1;
+         }},
         {"the overlay's last minute moves", [&] { overlay.back().price = 21.5; return points.size(); }},
         {"the overlay grows", [&] { overlay.push_back(minutePoint(6, 20.2, 5)); return points.size(); }},
         {"an earlier overlay minute changes", [&] { overlay[1].price = 19.5; return points.size(); }},

@@ -40,6 +40,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <KLineViewKit/TimerPannal.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -592,6 +594,71 @@ TEST(MiniStockTimerWidget, HidingEndsThePushesAndOnlyAnActiveChartReloadsOnShow)
     drainEvents();
     std::string why;
     EXPECT_TRUE(quotes.balanced(&why)) << why;
+}
+
+// Pushes reach the chart as their changes: after each the chart holds what a fresh load shows.
+TEST(MiniStockTimerWidget, PushesLeaveTheChartAsAFreshLoadShowsIt)
+{
+    FakeQuoteCentre quotes;
+    quotes.addInstrument(QStringLiteral("00700"), 7, 300, 3, 1);
+    auto& points = quotes.points["7.00700"];
+    for (int m = 0; m < 5; ++m) {
+        Market::QuoteDef::TimeLine p;
+        p.date = 20240528;
+        p.time = (930 + m) * 100000;
+        p.price = p.avgPrice = 300 + m;
+        p.volume = 100;
+        p.highPrice = 310;
+        p.lowPrice = 290;
+        points.push_back(p);
+    }
+    auto shown = [](const MiniStockTimerWidget& chart) {
+        QStringList out;
+        const auto& series = chart.panel()->series();
+        for (auto s = series.begin(); s != series.end(); ++s)
+            for (auto p = s.value().begin(); p != s.value().end(); ++p)
+                out << s.key().name + QLatin1Char(' ') + p.key().toString(Qt::ISODate) + QLatin1Char(' ') +
+                           QString::number(p.value().price);
+        return out;
+    };
+    auto fresh = [&] {
+        MiniStockTimerWidget other(nullptr, QStringLiteral("T"), &quotes, nullptr);
+        other.setPowerCheck([](int, bool) { return true; });
+        other.resize(400, 250);
+        other.show();
+        other.setStock(stockOf(QStringLiteral("00700"), 7));
+        waitUntil([&] { return !shown(other).isEmpty(); });
+        const QStringList out = shown(other);
+        other.hide();
+        drainEvents();
+        return out;
+    };
+    MiniStockTimerWidget chart(nullptr, QStringLiteral("T"), &quotes, nullptr);
+    chart.setPowerCheck([](int, bool) { return true; });
+    chart.resize(400, 250);
+    chart.show();
+    chart.setStock(stockOf(QStringLiteral("00700"), 7));
+    ASSERT_TRUE(waitUntil([&] { return shown(chart).size() == 10; })) << shown(chart).join(QLatin1Char('\n')).toStdString();
+    const IQuoteDataCenter::Key key = Utility::convertKey(QStringLiteral("00700"), 7);
+    const std::function<void()> pushes[] = {
+        [&] { points.back().price = 305.5; },
+        [&] { points.back().time += 2000; points.back().price = 306; }, // its latest deal's time
+        [&] {
+            Market::QuoteDef::TimeLine p = points.back();
+            p.time = 93500000;
+            p.price = 299;
+            points.push_back(p);
+        },
+    };
+    for (const auto& push : pushes) {
+        push();
+        const QStringList wanted = fresh();
+        FakeQuoteCentre::onProducerThread([&] { quotes.sigTimeLineChanged(key); });
+        EXPECT_TRUE(waitUntil([&] { return shown(chart) == wanted; }))
+            << shown(chart).join(QLatin1Char('\n')).toStdString() << "\nwanted\n" << wanted.join(QLatin1Char('\n')).toStdString();
+    }
+    chart.hide();
+    drainEvents();
 }
 
 // The centre raises its notices on its own threads: they reach the widgets on the GUI thread,

@@ -252,7 +252,12 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
 {
     using QV::Base::Common::Utils;
     Market::QuoteDef::QuoteInstrumentInfo info;
-    if (!m_centre || !m_centre->getInstrumentInfo(request.code, request.exchange, info)) return;
+    if (!m_centre || !m_centre->getInstrumentInfo(request.code, request.exchange, info)) {
+        // The reader is given nothing: the changes of the next build are not against what it holds.
+        std::lock_guard<std::mutex> built(m_builtMutex);
+        m_built[panel ? 0 : 1].valid = false;
+        return;
+    }
     int perDay, divisor;
     QString unit;
     {

@@ -70,7 +70,11 @@ MiniStockTimerWidget::MiniStockTimerWidget(QWidget* parent, const QString& title
     connect(m_channel, &TimerKLineChannel::sendAllTimeComplate, this, &MiniStockTimerWidget::onAllTimeComplete);
     connect(m_channel, &TimerKLineChannel::sendTimerDataChanged, this, &MiniStockTimerWidget::onTimerDataChanged);
     connect(m_channel, &TimerKLineChannel::sigTimedata, this, &MiniStockTimerWidget::onTimeData, Qt::QueuedConnection);
-    connect(m_channel, &TimerKLineChannel::sigPtimedata, m_pannal, &TimerPannal::setTarget, Qt::QueuedConnection);
+    // Every build of this channel's panel series reaches the chart in order (whole through
+    // sigTimedata, pushes as their changes), so the chart takes a push's changes only.
+    qRegisterMetaType<TimerSeriesPatch>("TimerSeriesPatch");
+    connect(m_channel, &TimerKLineChannel::sigPtimedataChanges, m_pannal, &TimerPannal::updateTarget,
+            Qt::QueuedConnection);
     connect(m_channel, &TimerKLineChannel::sigSetTime, m_thumb, &TimerThumb::setAllTime, Qt::QueuedConnection);
     connect(this, &MiniStockTimerWidget::stockChanged, m_channel, &TimerKLineChannel::asynGetAllTime);
     connect(this, &MiniStockTimerWidget::sigTump, m_channel, &TimerKLineChannel::slotGetTimerData);
