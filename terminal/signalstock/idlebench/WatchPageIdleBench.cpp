@@ -201,6 +201,7 @@ void BM_WatchPageUnderRunScriptPushes(benchmark::State& state)
             // The first seconds load the page, its bars and its lists.
             runFor(5000);
             qApp->installEventFilter(&paints);
+            const long long paintsBefore = pacer.paintsPassed(); // those of the load are not counted
             const long rssBefore = residentKb();
             const double cpuBefore = processCpuSeconds();
             QElapsedTimer wall;
@@ -208,7 +209,7 @@ void BM_WatchPageUnderRunScriptPushes(benchmark::State& state)
             runFor(20000);
             const double seconds = wall.elapsed() / 1000.0;
             state.counters["cpu_pct"] = 100.0 * (processCpuSeconds() - cpuBefore) / seconds;
-            state.counters["paints_per_s"] = double(paced ? pacer.paintsPassed() : paints.requests) / seconds;
+            state.counters["paints_per_s"] = double(paced ? pacer.paintsPassed() - paintsBefore : paints.requests) / seconds;
             state.counters["rss_growth_kb"] = double(residentKb() - rssBefore);
             qApp->removeEventFilter(&paints);
             page.SetActivate(false);
