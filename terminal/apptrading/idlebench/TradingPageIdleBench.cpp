@@ -12,7 +12,9 @@
 // ("rss_growth_kb") and the order reports and fills the account received ("order_reports",
 // "fills"). With "longer_s" above 0 the page runs that many seconds more, for whether its
 // memory stays flat as the day's orders grow: "rss_growth_kb_per_min", "cpu_pct_longer",
-// "order_reports_per_min" and "fills_per_min" over that time.
+// "order_reports_per_min" and "fills_per_min" over that time. Argument "orders" is the backend's
+// rate of account pushes a second (5 as the run script; 0 shows the page without the day's
+// orders growing).
 
 #include "BackendClientSetup.h"
 
@@ -40,6 +42,7 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/FramePacer.h>
+#include <SarvikChartLib/HeapTrimmer.h>
 #include <SarvikChartLib/Initialize.h>
 #include <SharedGlobals/LTranslater.h>
 
@@ -99,14 +102,14 @@ QApplication& idleApp()
 // codes among it) goes to a file of the folder.
 class BackendProcess {
 public:
-    bool start(const std::string& folder)
+    bool start(const std::string& folder, int ordersPerSecond)
     {
         out = folder + "/backend.txt";
         printed = folder + "/backend.log";
         std::vector<std::string> args{QV_BACKEND_PROGRAM, "--market-open", "--state", folder, "--out", out,
                                       "--rate", "snapshots=200", "--rate", "books=100", "--rate", "deals=100",
                                       "--rate", "bars=20", "--rate", "timeshare=20", "--rate", "lists=20",
-                                      "--rate", "orders=5"};
+                                      "--rate", "orders=" + std::to_string(ordersPerSecond)};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -237,7 +240,7 @@ void BM_TradingPageUnderRunScriptPushes(benchmark::State& state)
     idleApp();
     const std::string dir = backend_client::makeUserFolder("qv-trading-idle-bench");
     BackendProcess backend;
-    if (dir.empty() || !backend.start(dir)) {
+    if (dir.empty() || !backend.start(dir, int(state.range(2)))) {
         state.SkipWithError("qvbackend did not start");
         return;
     }
@@ -294,6 +297,7 @@ void BM_TradingPageUnderRunScriptPushes(benchmark::State& state)
         // Installed before any window, as the terminal starts.
         FramePacer pacer;
         pacer.setUnattendedFrame(FramePacer::kUnattendedFrameMs, FramePacer::kUnattendedAfterMs);
+        HeapTrimmer trimmer; // as the terminal runs
         qApp->installEventFilter(&pacer);
         std::string failure;
         {
@@ -382,11 +386,15 @@ void BM_TradingPageUnderRunScriptPushes(benchmark::State& state)
     std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_TradingPageUnderRunScriptPushes)
-    ->ArgNames({"instrument", "longer_s"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 60})
-    ->Args({1, 60})
+    ->ArgNames({"instrument", "longer_s", "orders"})
+    ->Args({0, 0, 5})
+    ->Args({1, 0, 5})
+    ->Args({0, 60, 5})
+    ->Args({1, 60, 5})
+    // Without the account's order pushes: what the page's memory does without the day's orders.
+    ->Args({0, 60, 0})
+    // Three minutes, each with the terminal's heap trim: the growth that stays.
+    ->Args({0, 180, 5})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

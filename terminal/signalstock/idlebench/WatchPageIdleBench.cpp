@@ -23,6 +23,7 @@
 #include <SarvikBLL/communication/CommunicationManager.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/FramePacer.h>
+#include <SarvikChartLib/HeapTrimmer.h>
 
 #include <benchmark/benchmark.h>
 
@@ -187,6 +188,7 @@ void BM_WatchPageUnderRunScriptPushes(benchmark::State& state)
     for (auto _ : state) {
         FramePacer pacer;
         pacer.setUnattendedFrame(FramePacer::kUnattendedFrameMs, FramePacer::kUnattendedAfterMs);
+        HeapTrimmer trimmer; // as the terminal runs
         if (paced) qApp->installEventFilter(&pacer);
         {
             SarvikSignalStock page(nullptr, true);

@@ -17,6 +17,7 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/DateTimeClass.h>
 #include <SarvikChartLib/FramePacer.h>
+#include <SarvikChartLib/HeapTrimmer.h>
 #include <SarvikChartLib/Initialize.h>
 #include <SarvikCommon/ReceiveNomalHeader.h>
 #include <SarvikCommon/ReceiveVersionData.h>
@@ -281,6 +282,7 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
     FramePacer framePacer;
     framePacer.setUnattendedFrame(FramePacer::kUnattendedFrameMs, FramePacer::kUnattendedAfterMs);
     application->installEventFilter(&framePacer);
+    HeapTrimmer heapTrimmer; // the resident size follows what the program holds, all day
     // SIGTERM and SIGHUP (the session ends, `kill`) close the program as its close buttons do:
     // the main window closes and the loop ends with 0; before it, the open start-up dialog is
     // closed and the start-up ends. Either way the exit path below runs.
