@@ -57,6 +57,7 @@ MiniStockSellOrBuyWidget::MiniStockSellOrBuyWidget(QWidget* parent)
     layout->addStretch();
     layout->addWidget(m_ladder);
 
+    m_channel->setBookInterval(TradingDishChannel::kTicketBookIntervalMs);
     m_channel->moveToThread(m_channelThread);
 
     connect(m_ladder, &SellOrBuyWidget::sigPriceType, this, &MiniStockSellOrBuyWidget::emitFollowPrice);

@@ -2,7 +2,9 @@
 
 #include <SarvikBLL/datacenter/TradingDishChannel.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,4 +99,43 @@ TEST_F(TradingDishChannelTest, UsBookWithoutRightsShowsNoLevels)
     channel.onTickDataRecieved(quote(us, 100, 1, 5));
     ASSERT_EQ(book.count(), 1);
     EXPECT_TRUE(book.at(0).at(0).value<SimulationTradeSellBuyStruct>().sell.isEmpty());
+}
+
+// The ticket paces its books: a stream within the interval is handed on once, at its end, with
+// the latest book; the first book after a quiet spell and the first of another instrument go at
+// once.
+TEST_F(TradingDishChannelTest, PacedBooksWithinTheIntervalAreHandedOnOnceWithTheLatest)
+{
+    const auto sh = key(Market::Quote::SSE, "600000"), sz = key(Market::Quote::SZSE, "000001");
+    TradingDishChannel channel(centre);
+    channel.setBookInterval(400); // far longer than the test's own steps take
+    QSignalSpy book(&channel, &TradingDishChannel::sigTick);
+    channel.slotStockChanged(sh, true);
+    auto bid = [&](int i) { return book.at(i).at(0).value<SimulationTradeSellBuyStruct>().buy.at(0).price.text; };
+    auto withBid = [&](const Market::Quote::InstrumentKey& k, double price) {
+        ExtQuote q = quote(k, 10.5, 1, 10);
+        q.tick.bidLevels[0].price = price;
+        return q;
+    };
+    channel.onTickDataRecieved(withBid(sh, 10.01));
+    EXPECT_EQ(book.count(), 0) << "handed on from the channel's thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return book.count() == 1; }, 5000)) << "the first at once";
+    EXPECT_EQ(bid(0), QStringLiteral("10.01"));
+    for (int i = 2; i <= 30; ++i) {
+        channel.onTickDataRecieved(withBid(sh, 10 + 0.01 * i));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(book.count(), 1) << "books within the interval wait for its end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return book.count() == 2; }, 5000));
+    EXPECT_EQ(bid(1), QStringLiteral("10.30")) << "once, with the latest";
+
+    channel.slotStockChanged(sz, true);
+    channel.onTickDataRecieved(withBid(sh, 9.99)); // the previous instrument's, late
+    channel.onTickDataRecieved(withBid(sz, 8.88));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return book.count() >= 3; }, 300)) << "another instrument's first at once";
+    EXPECT_EQ(book.at(2).at(1).value<Market::Quote::InstrumentKey>(), sz);
+    EXPECT_EQ(bid(2), QStringLiteral("8.88"));
+    QTest::qWait(500);
+    EXPECT_EQ(book.count(), 3) << "nothing more was owed";
+    channel.slotStockChanged(Market::Quote::InstrumentKey(), true);
 }

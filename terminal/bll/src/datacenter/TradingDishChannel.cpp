@@ -6,6 +6,8 @@
 
 #include <SharedGlobals/LTranslater.h>
 
+#include "../quotedata/HandOverPacer.h"
+
 #include <QV/Base/Common/LogMacros.h>
 
 #include <cstring>
@@ -39,6 +41,8 @@ TradingDishChannel::TradingDishChannel(StockDataCenter* centre)
     m_connections.emplace_back(m_centre->sigTradeSnapshot.connect([this](const ExtQuote& q) { onTickDataRecieved(q); }));
     m_connections.emplace_back(m_centre->sigTradeQuote10.connect([this](const ExtQuote& q) { onTickDataRecieved(q); }));
     m_connections.emplace_back(m_centre->sigMarketDataRefresh.connect([this](int m) { onDataRefresh(m); }));
+    // A child: it moves with the channel to the channel's thread.
+    m_bookPacer = std::make_unique<HandOverPacer>(this, 0, [this] { drainBooks(true); });
 }
 
 TradingDishChannel::~TradingDishChannel()
@@ -69,6 +73,7 @@ void TradingDishChannel::slotStockChanged(Market::Quote::InstrumentKey next, boo
     if (key.code[0] != '\0') subscribeLocked(false);
     key = next;
     bookShown = false;
+    m_bookPacer->restart(); // the first book of another instrument goes at once
     if (next.code[0] != '\0') {
         if (subscribe) subscribeLocked(true);
     } else {
@@ -89,10 +94,46 @@ void TradingDishChannel::slotSubsnap(bool subscribe)
     subscribeLocked(subscribe);
 }
 
+void TradingDishChannel::setBookInterval(int milliseconds)
+{
+    m_bookInterval = milliseconds < 0 ? 0 : milliseconds;
+    m_bookPacer->setInterval(m_bookInterval);
+}
+
 void TradingDishChannel::onTickDataRecieved(const ExtQuote& quote)
 {
+    if (quote.tick.bookDepth > 0 && m_bookInterval > 0) {
+        {
+            std::lock_guard<std::mutex> held(m_heldLock);
+            if (m_heldBook)
+                *m_heldBook = quote;
+            else
+                m_heldBook = std::make_unique<ExtQuote>(quote);
+            if (m_drainAsked) return;
+            m_drainAsked = true;
+        }
+        QMetaObject::invokeMethod(this, [this] { drainBooks(false); }, Qt::QueuedConnection);
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     tickLocked(quote);
+}
+
+// On the channel's thread: the held book, unless the interval since the last has not ended
+// (its end drains then).
+void TradingDishChannel::drainBooks(bool force)
+{
+    if (m_bookPacer->mustWait(force)) return;
+    std::unique_ptr<ExtQuote> book;
+    {
+        std::lock_guard<std::mutex> held(m_heldLock);
+        book = std::move(m_heldBook);
+        m_drainAsked = false;
+    }
+    if (!book) return;
+    m_bookPacer->handedOver();
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    tickLocked(*book);
 }
 
 void TradingDishChannel::tickLocked(const ExtQuote& quote)

@@ -18,16 +18,28 @@
 
 #include <QObject>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+class HandOverPacer;
 class StockDataCenter;
 
 class SARVIKBLL_API TradingDishChannel : public QObject {
     Q_OBJECT
 public:
+    // The book interval of the order ticket: books come many times a second, a trader reads a
+    // few.
+    static constexpr int kTicketBookIntervalMs = 100;
+
     explicit TradingDishChannel(StockDataCenter* centre = nullptr);
     ~TradingDishChannel() override;
+
+    // Books of the instrument are handed on at most once this many milliseconds, the latest
+    // then, on the channel's thread (the first after a quiet spell, and the first of another
+    // instrument, at once); 0, the default, hands each on at once on the pushing thread.
+    void setBookInterval(int milliseconds);
 
     // Pushing threads.
     void onTickDataRecieved(const ExtQuote& quote);
@@ -50,6 +62,7 @@ private:
     void bookReloadLocked();
     void placeholdersLocked();
     int levelsShown() const;
+    void drainBooks(bool force);
 
     StockDataCenter* m_centre;
     std::recursive_mutex m_mutex; // the snapshot step runs the book step under it
@@ -65,4 +78,10 @@ private:
     bool atCode = false;
     bool subscribed = false;
     std::vector<boost::signals2::scoped_connection> m_connections;
+    // The latest book held for the next hand-over, when books are paced.
+    std::atomic<int> m_bookInterval{0};
+    std::mutex m_heldLock;
+    std::unique_ptr<ExtQuote> m_heldBook;
+    bool m_drainAsked = false;
+    std::unique_ptr<HandOverPacer> m_bookPacer; // used on the channel's thread
 };
