@@ -72,6 +72,11 @@ void TradingDishChannel::slotStockChanged(Market::Quote::InstrumentKey next, boo
     atCode = std::strchr(next.code, '@') != nullptr;
     if (key.code[0] != '\0') subscribeLocked(false);
     key = next;
+    {
+        std::lock_guard<std::mutex> held(m_heldLock);
+        m_heldKey = next;
+        m_heldBook.reset();
+    }
     bookShown = false;
     m_bookPacer->restart(); // the first book of another instrument goes at once
     if (next.code[0] != '\0') {
@@ -105,6 +110,8 @@ void TradingDishChannel::onTickDataRecieved(const ExtQuote& quote)
     if (quote.tick.bookDepth > 0 && m_bookInterval > 0) {
         {
             std::lock_guard<std::mutex> held(m_heldLock);
+            // A late book of the instrument before must not take the place of this one's.
+            if (!sameKey(quote.tick.key, m_heldKey)) return;
             if (m_heldBook)
                 *m_heldBook = quote;
             else

@@ -82,6 +82,7 @@ private:
     std::atomic<int> m_bookInterval{0};
     std::mutex m_heldLock;
     std::unique_ptr<ExtQuote> m_heldBook;
+    Market::Quote::InstrumentKey m_heldKey; // the instrument whose books are held
     bool m_drainAsked = false;
     std::unique_ptr<HandOverPacer> m_bookPacer; // used on the channel's thread
 };
