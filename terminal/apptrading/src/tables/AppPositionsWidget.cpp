@@ -526,12 +526,7 @@ void AppPositionsWidget::chooseRefreshMode(const std::vector<Market::Quote::Inst
     std::vector<Market::Quote::InstrumentKey> sorted = keys;
     std::sort(sorted.begin(), sorted.end());
     const bool again = m_resubscribeWanted.exchange(false);
-    const auto same = [](const Market::Quote::InstrumentKey& a, const Market::Quote::InstrumentKey& b) {
-        return !(a < b) && !(b < a);
-    };
-    if (m_subscribed && !again && sorted.size() == m_subscribedKeys.size()
-        && std::equal(sorted.begin(), sorted.end(), m_subscribedKeys.begin(), same))
-        return;
+    if (m_subscribed && !again && sorted == m_subscribedKeys) return;
     m_subscribedKeys.swap(sorted);
     m_subscribed = true;
     auto subscribe = m_subscriber.subscribe;
