@@ -11,6 +11,7 @@
 #include <QV/Base/Common/LogMacros.h>
 
 #include <cstring>
+#include <shared_mutex>
 
 namespace {
 
@@ -28,8 +29,25 @@ bool isMainland(int exchange)
 
 } // namespace
 
+struct TradingDishChannel::PushGate {
+    std::shared_mutex mutex;
+    bool open = true;
+
+    template <typename F>
+    void pass(F&& f)
+    {
+        std::shared_lock<std::shared_mutex> lock(mutex);
+        if (open) f();
+    }
+    void close()
+    {
+        std::unique_lock<std::shared_mutex> lock(mutex);
+        open = false;
+    }
+};
+
 TradingDishChannel::TradingDishChannel(StockDataCenter* centre)
-    : m_centre(centre ? centre : StockDataCenter::getInstance())
+    : m_centre(centre ? centre : StockDataCenter::getInstance()), m_gate(std::make_shared<PushGate>())
 {
     qRegisterMetaType<SimulationTradeLastPrice>("SimulationTradeLastPrice");
     qRegisterMetaType<SimulationTradeSellBuyStruct>("SimulationTradeSellBuyStruct");
@@ -38,9 +56,12 @@ TradingDishChannel::TradingDishChannel(StockDataCenter* centre)
     qRegisterMetaType<Market::Quote::InstrumentKey>("InstrumentKey");
     // The signals name the key by its full name; queued connections look it up so.
     qRegisterMetaType<Market::Quote::InstrumentKey>("Market::Quote::InstrumentKey");
-    m_connections.emplace_back(m_centre->sigTradeSnapshot.connect([this](const ExtQuote& q) { onTickDataRecieved(q); }));
-    m_connections.emplace_back(m_centre->sigTradeQuote10.connect([this](const ExtQuote& q) { onTickDataRecieved(q); }));
-    m_connections.emplace_back(m_centre->sigMarketDataRefresh.connect([this](int m) { onDataRefresh(m); }));
+    m_connections.emplace_back(m_centre->sigTradeSnapshot.connect(
+        [this, gate = m_gate](const ExtQuote& q) { gate->pass([&] { onTickDataRecieved(q); }); }));
+    m_connections.emplace_back(m_centre->sigTradeQuote10.connect(
+        [this, gate = m_gate](const ExtQuote& q) { gate->pass([&] { onTickDataRecieved(q); }); }));
+    m_connections.emplace_back(
+        m_centre->sigMarketDataRefresh.connect([this, gate = m_gate](int m) { gate->pass([&] { onDataRefresh(m); }); }));
     // A child: it moves with the channel to the channel's thread.
     m_bookPacer = std::make_unique<HandOverPacer>(this, 0, [this] { drainBooks(true); });
 }
@@ -48,6 +69,7 @@ TradingDishChannel::TradingDishChannel(StockDataCenter* centre)
 TradingDishChannel::~TradingDishChannel()
 {
     // Callbacks first, so none runs into a half-gone channel.
+    m_gate->close();
     m_connections.clear();
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (key.exchange != 0) subscribeLocked(false);

@@ -85,4 +85,8 @@ private:
     Market::Quote::InstrumentKey m_heldKey; // the instrument whose books are held
     bool m_drainAsked = false;
     std::unique_ptr<HandOverPacer> m_bookPacer; // used on the channel's thread
+    // The centre's handlers enter only through this gate, which the destructor closes first
+    // (waiting for a handler inside): disconnecting does not wait for one already running.
+    struct PushGate;
+    std::shared_ptr<PushGate> m_gate;
 };
