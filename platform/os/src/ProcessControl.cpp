@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -42,23 +41,21 @@ std::string linkTarget(const std::string& path)
 // changed its user and became non-dumpable, so the folder's owner cannot be trusted.
 bool ownedByMe(int pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, 4, "Uid:") == 0) {
-            char* end = nullptr;
-            const unsigned long uid = std::strtoul(line.c_str() + 4, &end, 10);
-            return end != line.c_str() + 4 && uid == static_cast<unsigned long>(::getuid());
-        }
-    }
-    return false;
+    std::string text;
+    if (!ProcessControl::readProcFile("/proc/" + std::to_string(pid) + "/status", text)) return false;
+    const size_t at = text.compare(0, 4, "Uid:") == 0 ? 0 : text.find("\nUid:");
+    if (at == std::string::npos) return false;
+    const char* const start = text.c_str() + at + (at == 0 ? 4 : 5);
+    char* end = nullptr;
+    const unsigned long uid = std::strtoul(start, &end, 10);
+    return end != start && uid == static_cast<unsigned long>(::getuid());
 }
 
 // State letter and parent id from /proc/<pid>/stat; the name may hold spaces and ")".
 bool readStat(int pid, char& state, int& parent)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string text;
+    if (!ProcessControl::readProcFile("/proc/" + std::to_string(pid) + "/stat", text)) return false;
     const size_t close = text.rfind(')');
     if (close == std::string::npos || close + 4 > text.size()) return false;
     state = text[close + 2];
@@ -144,6 +141,29 @@ public:
 } // namespace
 
 ProcessControl::~ProcessControl() = default;
+
+bool ProcessControl::readProcFile(const std::string& path, std::string& text)
+{
+    text.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            text.append(buf, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    if (!ok) text.clear();
+    return ok;
+}
 
 std::string ProcessControl::ownProgram()
 {

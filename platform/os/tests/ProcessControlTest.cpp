@@ -173,3 +173,19 @@ TEST(ProcessControlTest, RecordingStandInEndsOnlyWhatItLists)
     EXPECT_EQ(fake.ended()[0].pid, 4242);
     EXPECT_EQ(fake.askedPrograms(), std::vector<std::string>{"/opt/x"});
 }
+
+// A /proc file of a process that ends between its opening and its read fails the read (ESRCH):
+// the reader says so and the listing skips the process; it never throws. A folder's read
+// fails the same way.
+TEST(ProcessControlTest, AFileWhoseReadFailsIsReportedNotThrown)
+{
+    std::string text = "left";
+    EXPECT_FALSE(PlatformOs::ProcessControl::readProcFile("/proc/self", text));
+    EXPECT_FALSE(PlatformOs::ProcessControl::readProcFile("/proc/self/no such file", text));
+    ASSERT_TRUE(PlatformOs::ProcessControl::readProcFile("/proc/self/stat", text));
+    EXPECT_EQ(text.compare(0, std::to_string(::getpid()).size() + 2, std::to_string(::getpid()) + " ("), 0) << text;
+    // Longer than one read.
+    ASSERT_TRUE(PlatformOs::ProcessControl::readProcFile("/proc/self/maps", text));
+    EXPECT_GT(text.size(), 4096u);
+    EXPECT_EQ(text.back(), '\n');
+}

@@ -26,6 +26,9 @@ public:
 
     // This program's file (the target of /proc/self/exe).
     static std::string ownProgram();
+    // The whole of a small file such as /proc/<pid>/stat into `text`; false when it cannot be
+    // opened or a read fails (the process ended after the opening).
+    static bool readProcFile(const std::string& path, std::string& text);
     // The system's process control (the real /proc and signals).
     static ProcessControl& system();
 };
