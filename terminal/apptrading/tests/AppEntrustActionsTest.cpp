@@ -1110,4 +1110,88 @@ TEST_F(EntrustActions, ACancelGoesOnlyForTheOrderItsQuestionShowed)
     EXPECT_TRUE(cancelledIds().isEmpty()) << "cancel all sent for an order gone from the list";
 }
 
+// The cell widgets a table holds, once the widgets handed back are deleted (as the event loop
+// deletes them).
+int cellWidgetsOf(CustomTable* t)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return t->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
+}
+
+// A day of pushed deals and a scroll through a day of orders keep about a view's worth of cell
+// widgets, not one set for every row ever seen: a row that comes back into sight gets them again
+// as they were, and the row whose price is being stepped keeps its own with the stepped price.
+TEST_F(EntrustActions, RowsLeavingTheViewGiveUpTheirCellWidgets)
+{
+    QList<TradeEntrustNodeData> day;
+    for (int n = 1; n <= 300; ++n) day << varied(n, 2, n % 200);
+    load(day);
+    drain();
+    CustomTable* trades = page->tradeTable();
+    const int tradeRowsNear = trades->viewport()->height() / trades->verticalHeader()->defaultSectionSize() + 22;
+    for (int n = 0; n < 200; ++n) {
+        // Each newer than the last: the top row.
+        page->slotRespTradeOverRtn(deal(QStringLiteral("T%1").arg(n), QStringLiteral("O%1").arg(n + 1), n));
+        drain();
+    }
+    ASSERT_EQ(trades->rowCount(), 200);
+    EXPECT_LE(cellWidgetsOf(trades), tradeRowsNear);
+    const int sideColumn = page->tradeColumn(AppEntrustWidget::TKeySide);
+    for (int row : {0, 5}) {
+        auto* side = qobject_cast<MyCellWidget*>(trades->cellWidget(row, sideColumn));
+        ASSERT_TRUE(side) << "row " << row;
+        EXPECT_EQ(side->text(), getDirectionOffsetText(-1, 2));
+    }
+    // Scrolled to the oldest deals, they have theirs.
+    trades->verticalScrollBar()->setValue(trades->verticalScrollBar()->maximum());
+    drain();
+    EXPECT_TRUE(trades->cellWidget(199, sideColumn));
+    EXPECT_FALSE(trades->cellWidget(0, sideColumn));
+    EXPECT_LE(cellWidgetsOf(trades), tradeRowsNear);
+
+    // The order table: the price of the top row is being stepped, then the view goes through
+    // the whole day and back.
+    ChgPriceView* stepped = page->editorAt(0);
+    ASSERT_TRUE(stepped);
+    QTest::mouseClick(plusOf(stepped), Qt::LeftButton);
+    ASSERT_TRUE(page->priceTip()->isVisible());
+    const QString steppedText = stepped->getLText();
+    QScrollBar* bar = table()->verticalScrollBar();
+    const int orderRowsNear = table()->viewport()->height() / table()->verticalHeader()->defaultSectionSize() + 22;
+    for (int value = 0; value <= bar->maximum(); value += std::max(1, bar->pageStep() / 2)) {
+        bar->setValue(value);
+        drain();
+        // Four widgets a row at most (status, side, editor, buttons), the stepped row's besides.
+        ASSERT_LE(cellWidgetsOf(table()), 4 * orderRowsNear + 4) << "at " << value;
+    }
+    bar->setValue(bar->maximum());
+    drain();
+    expectRowsOwnTheirWidgets(page.get(), "at the end");
+    EXPECT_EQ(page->editorAt(0), stepped);
+    bar->setValue(0);
+    drain();
+    expectRowsOwnTheirWidgets(page.get(), "back at the top");
+    ASSERT_EQ(page->editorAt(0), stepped);
+    EXPECT_EQ(stepped->getLText(), steppedText);
+    EXPECT_TRUE(page->priceTip()->isVisible());
+    page->priceTip()->cancelButton()->click();
+    drain();
+    // A row whose change is under way gets its widgets back still.
+    ChgPriceView* editor = page->editorAt(2);
+    ASSERT_TRUE(editor);
+    QTest::mouseClick(plusOf(editor), Qt::LeftButton);
+    page->priceTip()->okButton()->click();
+    settle();
+    ASSERT_TRUE(page->isBusy(page->recordAt(2).orderId));
+    bar->setValue(bar->maximum());
+    drain();
+    EXPECT_EQ(page->editorAt(2), nullptr);
+    bar->setValue(0);
+    drain();
+    ASSERT_TRUE(page->editorAt(2) && page->buttonsAt(2));
+    EXPECT_FALSE(page->editorAt(2)->getPLineEdit()->isEnabled());
+    EXPECT_FALSE(plusOf(page->editorAt(2))->isEnabled());
+    EXPECT_FALSE(page->buttonsAt(2)->revokeButton()->isEnabled());
+}
+
 } // namespace entrustactionstest

@@ -14,12 +14,15 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class ChgPriceView;
 class CustomTable;
@@ -229,6 +232,12 @@ private:
     void ensureTradeRowWidgets(int row);
     void materializeVisible();
     void materializeVisibleTrades();
+    // Widgets of rows that left the view (beyond its margin) go again, so a day of pushed
+    // orders and deals keeps about a view's worth of them; a row scrolled back gets new ones.
+    // A row whose price is being stepped or whose widget holds the focus keeps its own.
+    void releaseFarWidgets(const std::vector<int>& nearOrders, bool orders);
+    bool releaseRowWidgets(int row);
+    void releaseTradeRowWidgets(int row);
     // The search hides the rows it does not match.
     void applySearch();
     void applySearchToRow(int row);
@@ -336,6 +345,10 @@ private:
     bool m_bCacheIncomplete = false; // the channel's order cache was emptied with the link
     bool m_bCurrentChangeArmed = true;
     bool m_bMarginPending = false; // the off-view rows' widgets are queued
+    // Rows that have their cell widgets (the model's indexes follow inserted and removed rows;
+    // a removed row's goes invalid).
+    QVector<QPersistentModelIndex> m_widgetRows;
+    QVector<QPersistentModelIndex> m_widgetTradeRows;
     QSplitter* m_pSplitter = nullptr;
     bool m_bOmsConnected = true;
     bool m_bFilled = false;

@@ -302,13 +302,81 @@ void AppEntrustWidget::materializeVisible()
     m_bMarginPending = true;
     QTimer::singleShot(0, this, [this] {
         m_bMarginPending = false;
-        for (int row : nearRows(m_pEntrustTable)) ensureRowWidgets(row);
+        const std::vector<int> near = nearRows(m_pEntrustTable);
+        for (int row : near) ensureRowWidgets(row);
+        releaseFarWidgets(near, true);
     });
 }
 
 void AppEntrustWidget::materializeVisibleTrades()
 {
-    for (int row : nearRows(m_pTradeTable)) ensureTradeRowWidgets(row);
+    const std::vector<int> near = nearRows(m_pTradeTable);
+    for (int row : near) ensureTradeRowWidgets(row);
+    releaseFarWidgets(near, false);
+}
+
+void AppEntrustWidget::releaseFarWidgets(const std::vector<int>& near, bool orders)
+{
+    QVector<QPersistentModelIndex>& rows = orders ? m_widgetRows : m_widgetTradeRows;
+    QVector<QPersistentModelIndex> kept;
+    kept.reserve(rows.size());
+    for (const QPersistentModelIndex& index : rows) {
+        if (!index.isValid()) continue; // its row went, and its widgets with it
+        const int row = index.row();
+        // Near rows come in ascending order.
+        if (std::binary_search(near.begin(), near.end(), row)) {
+            kept << index;
+        } else if (orders) {
+            if (!releaseRowWidgets(row)) kept << index;
+        } else {
+            releaseTradeRowWidgets(row);
+        }
+    }
+    rows.swap(kept);
+}
+
+bool AppEntrustWidget::releaseRowWidgets(int row)
+{
+    CustomTable* t = m_pEntrustTable;
+    QTableWidgetItem* code = t->item(row, entrustColumn(KeyCode));
+    if (!code || !code->data(RoleWidgets).toBool()) return true;
+    ChgPriceView* editor = editorAt(row);
+    if (editor && m_tipEditor == editor) return false;
+    const int keys[] = {KeyStatus, KeySide, KeyPrice, KeyButtons};
+    const QWidget* focus = QApplication::focusWidget();
+    for (int key : keys) {
+        const QWidget* w = t->cellWidget(row, entrustColumn(key));
+        if (w && focus && (w == focus || w->isAncestorOf(focus))) return false;
+    }
+    detachRowWidgets(row);
+    for (int key : keys) {
+        const int col = entrustColumn(key);
+        if (QWidget* w = t->cellWidget(row, col)) {
+            // Deleted later by the view; out of sight at once.
+            t->setCellWidget(row, col, nullptr);
+            w->hide();
+        }
+    }
+    if (QTableWidgetItem* price = t->item(row, entrustColumn(KeyPrice)); price && editor) {
+        price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
+        price->setText(priceText(code->data(RoleRecord).value<TradeEntrustNodeData>()));
+    }
+    if (QTableWidgetItem* buttons = t->item(row, entrustColumn(KeyButtons)))
+        buttons->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
+    code->setData(RoleWidgets, false);
+    return true;
+}
+
+void AppEntrustWidget::releaseTradeRowWidgets(int row)
+{
+    QTableWidgetItem* code = m_pTradeTable->item(row, tradeColumn(TKeyCode));
+    if (!code || !code->data(RoleWidgets).toBool()) return;
+    const int col = tradeColumn(TKeySide);
+    if (QWidget* w = m_pTradeTable->cellWidget(row, col)) {
+        m_pTradeTable->setCellWidget(row, col, nullptr);
+        w->hide();
+    }
+    code->setData(RoleWidgets, false);
 }
 
 void AppEntrustWidget::ensureRowWidgets(int row)
@@ -317,6 +385,7 @@ void AppEntrustWidget::ensureRowWidgets(int row)
     QTableWidgetItem* code = t->item(row, entrustColumn(KeyCode));
     if (!code || code->data(RoleWidgets).toBool()) return;
     code->setData(RoleWidgets, true);
+    m_widgetRows << QPersistentModelIndex(t->model()->index(row, 0));
     const auto data = code->data(RoleRecord).value<TradeEntrustNodeData>();
     // Born in the viewport and at the cell's size: a move there later re-resolves the style of
     // the widget and all its children, and a widget shown unsized first works out its own size.
@@ -336,6 +405,8 @@ void AppEntrustWidget::ensureRowWidgets(int row)
     if (code->data(RoleEditable).toBool()) {
         QTableWidgetItem* price = t->item(row, entrustColumn(KeyPrice));
         ChgPriceView* editor = createEditor(row, data);
+        // An order whose change or cancel is under way or asked keeps its price still.
+        if (m_busy.contains(data.orderId) || m_asking.contains(data.orderId)) editor->setEnabledByType(0);
         price->setText(QString());
         price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(editor));
         place(KeyPrice, editor);
@@ -353,6 +424,7 @@ void AppEntrustWidget::ensureTradeRowWidgets(int row)
     QTableWidgetItem* code = m_pTradeTable->item(row, tradeColumn(TKeyCode));
     if (!code || code->data(RoleWidgets).toBool()) return;
     code->setData(RoleWidgets, true);
+    m_widgetTradeRows << QPersistentModelIndex(m_pTradeTable->model()->index(row, 0));
     const auto data = code->data(RoleRecord).value<TradeOverInfoData>();
     auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.dealAttribute), m_pTradeTable->viewport());
     side->setColorProperty(getDirectionColorName(0, data.side));
