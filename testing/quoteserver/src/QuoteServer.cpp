@@ -1094,9 +1094,10 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             m.set_basiexttime(zh);
             m.set_basiexttimeus(en);
         }
-        // An index is not traded: it has no best bid or offer.
+        // An index is not traded, nor an instrument past its last trading day: neither has a
+        // best bid or offer.
         const Universe::Instrument* u = Universe::instance().find(i.exchange, i.code);
-        if (!u || u->kind != Universe::Kind::Index) {
+        if ((!u || u->kind != Universe::Kind::Index) && !expiredNow(t)) {
             m.set_handicbuyprice(mils(t.bestBid()));
             m.set_handicsellprice(mils(t.bestAsk()));
             m.set_handicbuyqty(std::to_string(t.bidLevel(0).quantity));
@@ -1127,6 +1128,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         m.set_basicselvol(std::to_string(t.volume - bought));
     }
 
+    bool expiredNow(const Tape& t) { return t.expiredAt(localOf(t.market, t.lastMs)); }
+
     // The book, its first level noted for the client it goes to.
     std::string book(const Instrument& i, bool advance, Session& to)
     {
@@ -1146,6 +1149,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const Tape& t = *n.tape;
         b.mutable_marketinfo()->set_exchange(i.exchange);
         b.mutable_marketinfo()->set_code(i.code);
+        // An instrument past its last trading day takes no orders: its book is empty.
+        if (expiredNow(t)) return;
         const int depth = bookDepthOf(t.market);
         std::int64_t bidPrice = t.last, askPrice = t.last;
         for (int l = 0; l < depth; ++l) {

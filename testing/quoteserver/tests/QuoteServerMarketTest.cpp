@@ -876,7 +876,8 @@ TEST(QuoteServerMarket, ExpiredWarrantsDoNotTrade)
         client.startReading();
         client.subscribe({{"HKEX", c.code}}, "4");
         client.subscribe({{"HKEX", c.code}}, "7");
-        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1 && client.received(7) >= 1; }));
+        client.subscribe({{"HKEX", c.code}}, "6");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1 && client.received(7) >= 1 && client.received(6) >= 1; }));
         for (int n = 0; n < 5; ++n) {
             clock->advance(60000);
             server.pushSnapshotsNow();
@@ -888,10 +889,19 @@ TEST(QuoteServerMarket, ExpiredWarrantsDoNotTrade)
         ASSERT_TRUE(s.ParseFromString(client.lastContent(4)));
         const std::string key = std::string("HKEX:") + c.code;
         const QuoteServer::Figures f = server.figures({key}).at(key);
+        quotewire::PCHandicapInfo book;
+        ASSERT_TRUE(book.ParseFromString(client.lastContent(6)));
         if (c.trades) {
             EXPECT_GT(f.volume, 0.0);
             EXPECT_NE(s.basitimestatus(), "4");
+            EXPECT_GT(book.handicarrbidpricelevels_size(), 0);
+            EXPECT_GT(book.handicarrofferpricelevels_size(), 0);
+            EXPECT_GT(priceOf(s.handicsellprice()), 0.0);
         } else {
+            // It takes no orders: no book, no best bid or offer.
+            EXPECT_EQ(book.handicarrbidpricelevels_size(), 0);
+            EXPECT_EQ(book.handicarrofferpricelevels_size(), 0);
+            EXPECT_TRUE(s.handicbuyprice().empty() && s.handicsellprice().empty()) << s.handicbuyprice();
             EXPECT_EQ(f.volume, 0.0);
             EXPECT_DOUBLE_EQ(f.last, w->preClose);
             EXPECT_EQ(priceOf(s.basitotalvolumetrade()), 0.0);
