@@ -331,17 +331,20 @@ TEST_F(TradingPageFigures, ThePositionsExportReadBackMakesTheAccountOfTheAssetsP
     // Prices stand still from here, so the file, the rows and the panel show one moment.
     for (int kind = 0; kind < QV::Testing::QuoteServer::kPushKinds; ++kind)
         backend->quotes().setPushRate(static_cast<QV::Testing::QuoteServer::PushKind>(kind), 0);
-    // Pushes already on their way land first, and a tick values them.
+    // Pushes already on their way land first, and a tick values them: on a loaded machine a push
+    // sent before the rates went to zero can take a while through the link and the paced
+    // channels, so the prices must have stood still for a while, not for a few looks.
     QList<double> last;
-    int still = 0;
+    QElapsedTimer still;
+    still.start();
     ASSERT_TRUE(waitUntil([&] {
         positions()->onRefreshTimeout();
         QList<double> prices;
         for (const TradePositionNodeData& p : positions()->positionsCopy()) prices << p.lastPrice;
-        still = prices == last ? still + 1 : 0;
+        if (prices != last) still.restart();
         last = prices;
-        return still >= 10 && std::abs(totalsRow(424) - handComputed().marketValue) < 0.006;
-    }));
+        return still.elapsed() >= 1500 && std::abs(totalsRow(424) - handComputed().marketValue) < 0.006;
+    }, 30000));
 
     QTemporaryDir tmp;
     positions()->setDirectoryChooser([&] { return tmp.path(); });
