@@ -7,11 +7,11 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include "../quotedata/HandOverPacer.h"
+#include "../quotedata/HandlerGate.h"
 
 #include <QV/Base/Common/LogMacros.h>
 
 #include <cstring>
-#include <shared_mutex>
 
 namespace {
 
@@ -29,22 +29,7 @@ bool isMainland(int exchange)
 
 } // namespace
 
-struct TradingDishChannel::PushGate {
-    std::shared_mutex mutex;
-    bool open = true;
-
-    template <typename F>
-    void pass(F&& f)
-    {
-        std::shared_lock<std::shared_mutex> lock(mutex);
-        if (open) f();
-    }
-    void close()
-    {
-        std::unique_lock<std::shared_mutex> lock(mutex);
-        open = false;
-    }
-};
+struct TradingDishChannel::PushGate : HandlerGate {};
 
 TradingDishChannel::TradingDishChannel(StockDataCenter* centre)
     : m_centre(centre ? centre : StockDataCenter::getInstance()), m_gate(std::make_shared<PushGate>())

@@ -1,4 +1,5 @@
 #include "SettlementCounts.h"
+#include "HandlerGate.h"
 
 #include <SarvikBLL/TimerKLineChannel.h>
 
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
-#include <shared_mutex>
 
 namespace {
 void timerChannelLog(const QString& text)
@@ -29,23 +29,7 @@ void timerChannelLog(const QString& text)
 }
 } // namespace
 
-struct TimerKLineChannel::PushGate {
-    std::shared_mutex mutex;
-    bool open = true;
-
-    // Runs f unless the channel began to go; handlers on several threads run side by side.
-    template <typename F>
-    void pass(F&& f)
-    {
-        std::shared_lock<std::shared_mutex> lock(mutex);
-        if (open) f();
-    }
-    void close()
-    {
-        std::unique_lock<std::shared_mutex> lock(mutex);
-        open = false;
-    }
-};
+struct TimerKLineChannel::PushGate : HandlerGate {};
 
 TimerKLineChannel::TimerKLineChannel(QObject* parent, IQuoteDataCenter* centre)
     : QObject(parent), m_centre(centre), m_gate(std::make_shared<PushGate>())
