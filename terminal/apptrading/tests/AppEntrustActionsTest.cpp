@@ -402,7 +402,7 @@ TEST_F(EntrustActions, AnOvertakenUnknownNoticeGoesAway)
     QPointer<QWidget> shown = page->unknownNotice();
     ASSERT_TRUE(shown);
     // The late answer of one: the notice still speaks of the other.
-    emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), QV::RspInfoField{});
+    emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), 0, QV::RspInfoField{});
     drain();
     EXPECT_EQ(page->unknownOrders(), QStringList{QStringLiteral("O2")});
     EXPECT_TRUE(shown);
@@ -448,7 +448,7 @@ TEST_F(EntrustActions, ARequestThatWasNotSentSaysSoAtOnce)
     page->setCancelCall([](const TradeEntrustCancelData& d) {
         QV::RspInfoField refused{};
         refused.ErrorID = -2;
-        emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(d.orderIds.value(0), refused);
+        emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(d.orderIds.value(0), 0, refused);
         return -2;
     });
     page->buttonsAt(0)->revokeButton()->click();
@@ -918,7 +918,7 @@ TEST_F(EntrustActions, ACancelIsPendingOnItsRowUntilItsAnswerAndUnknownPastItsLi
     EXPECT_EQ(statusCell(page.get(), row), t(9690).arg(part.statusText));
 
     // The answer ends it: the row shows the order's state alone.
-    emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), QV::RspInfoField{});
+    emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), 0, QV::RspInfoField{});
     drain();
     EXPECT_FALSE(page->isBusy(QStringLiteral("O1")));
     EXPECT_FALSE(page->hasUnknownRequest(QStringLiteral("O1")));
@@ -1005,8 +1005,8 @@ TEST_F(EntrustActions, ARefusedCancelOrChangeIsExplainedInOneBox)
         QV::RspInfoField refused{};
         refused.ErrorID = c.error;
         std::strncpy(refused.ErrorMsg, c.words, sizeof refused.ErrorMsg - 1);
-        if (c.change) emit OMSTradeChannel::getInstance()->sigRespEntrustUpdateOf(QStringLiteral("O1"), refused);
-        else emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), refused);
+        if (c.change) emit OMSTradeChannel::getInstance()->sigRespEntrustUpdateOf(QStringLiteral("O1"), 0, refused);
+        else emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), 0, refused);
         drain();
         auto rejected = varied(1, 2, 1);
         rejected.execType = c.change ? 5 : 4;
