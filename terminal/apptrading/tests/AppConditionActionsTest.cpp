@@ -264,3 +264,72 @@ TEST_F(ConditionActions, TheTicketChangesStockOnlyWhenTheTraderPicksARow)
 }
 
 } // namespace conditionactionstest
+
+namespace conditionactionstest {
+
+// A change from a modify window is under way on its order's row (no second change or cancel
+// until its outcome), unknown past its limit, and a repeat is asked first; the order's report
+// settles it. A second cancel after one of unknown outcome is asked first as well, whatever the
+// flags say. Each unknown request is told once, by the table.
+TEST_F(ConditionActions, AChangeOrCancelIsUnderWayOnItsRowAndARepeatIsAskedFirst)
+{
+    page->setAnswerLimit(10000);
+    int windows = 0;
+    AppConditionWidget::setModifyFactory([&](AppConditionWidget*, const AppConditionWidget::ModifyRequest&) -> QWidget* {
+        ++windows;
+        return nullptr;
+    });
+    load({waiting(QStringLiteral("C1"), 1, QStringLiteral("00700")), waiting(QStringLiteral("C2"), 2, QStringLiteral("00005"))});
+    OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+    emit channel->sigOrderAwaiting(901, QStringLiteral("change"));
+    emit channel->sigConditionRequestAwaiting(901, QStringLiteral("C1"), true);
+    drain();
+    EXPECT_TRUE(page->isChanging(QStringLiteral("C1")));
+    EXPECT_FALSE(buttonsEnabled(QStringLiteral("C1")));
+    EXPECT_TRUE(buttonsEnabled(QStringLiteral("C2")));
+    emit page->buttonsAt(page->rowOfOrder(QStringLiteral("C1")))->sigChangeClicked();
+    EXPECT_EQ(windows, 0) << "a second change window opened while the change was under way";
+
+    clock += 10000;
+    page->checkDeadlines();
+    EXPECT_EQ(unknownNotices(), 1);
+    EXPECT_TRUE(page->hasUnknownRequest(QStringLiteral("C1")));
+    EXPECT_TRUE(buttonsEnabled(QStringLiteral("C1")));
+    answer = 0;
+    emit page->buttonsAt(page->rowOfOrder(QStringLiteral("C1")))->sigChangeClicked();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(t(9695))) << prompts[0].toStdString();
+    EXPECT_EQ(windows, 0);
+    // Its report: the order as the change left it.
+    emit channel->sigRespConditionRtn(waiting(QStringLiteral("C1"), 1, QStringLiteral("00700")));
+    drain();
+    EXPECT_FALSE(page->hasUnknownRequest(QStringLiteral("C1")));
+    EXPECT_FALSE(page->unknownOrders().contains(QStringLiteral("C1")));
+
+    // A cancel of unknown outcome, then another of the same order: asked first.
+    prompts.clear();
+    answer = 1;
+    revoke(QStringLiteral("C2"));
+    settle();
+    ASSERT_EQ(cancelledIds(), QStringList{QStringLiteral("C2")});
+    prompts.clear(); // the cancel question
+    clock += 10000;
+    page->checkDeadlines();
+    EXPECT_EQ(unknownNotices(), 2);
+    ASSERT_TRUE(buttonsEnabled(QStringLiteral("C2")));
+    answer = 0;
+    revoke(QStringLiteral("C2"));
+    settle();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(t(9694))) << prompts[0].toStdString();
+    EXPECT_EQ(cancelledIds().size(), 1);
+    answer = 1;
+    revoke(QStringLiteral("C2"));
+    settle();
+    EXPECT_EQ(prompts.size(), 2) << "the repeat's question and no other";
+    EXPECT_EQ(cancelledIds().size(), 2);
+    EXPECT_FALSE(buttonsEnabled(QStringLiteral("C2")));
+    AppConditionWidget::setModifyFactory(nullptr);
+}
+
+} // namespace conditionactionstest

@@ -32,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 struct MsgServiceStatus;
@@ -138,6 +139,9 @@ public:
     // Whether the request sent under requestId (an order, a condition order, change or cancel,
     // a loan order or cancel) still awaits its answer or first report.
     bool awaitsRequest(int requestId) const;
+    // Whether requestId is the change or the cancel of a condition order: the condition table
+    // shows it under way and tells its unknown outcome (sigConditionRequestAwaiting). Any thread.
+    bool isTableRequest(int requestId) const;
     // The order system left an answer overdue and has sent nothing since.
     bool tradeLinkSilent() const { return m_linkSilent; }
     // Forgets the awaited orders (logout, account switch).
@@ -185,6 +189,9 @@ public:
 signals:
     // An order went out under requestId; the description names it for the trader.
     void sigOrderAwaiting(int requestId, QString description);
+    // The change (or the cancel) of a condition order went out under requestId, just after its
+    // sigOrderAwaiting; what became of it follows as for every awaited request.
+    void sigConditionRequestAwaiting(int requestId, QString conditionOrderId, bool change);
     void sigOrderOutcomeUnknown(int requestId, QString description);
     // Its answer or its first report came, or the order list showed it never arrived
     // (kNotOnOrderList); wasUnknown: after its outcome was said unknown.
@@ -349,6 +356,7 @@ private:
         bool overdue = false;
     };
     std::map<int, AwaitedRequest> m_awaitedRequests;
+    std::set<int> m_tableRequests; // under m_awaitedMutex, the latest kept
     // Held while it is decided and said what became of an awaited request (sent, unknown,
     // answered), so that each is said once and in that order, whichever threads decide.
     // Taken before m_awaitedMutex, never after; recursive for receivers connected directly.

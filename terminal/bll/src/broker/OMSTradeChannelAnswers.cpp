@@ -163,6 +163,12 @@ void OMSTradeChannel::awaitOrder(int requestId, const reqOrderdata& data)
     armAnswerTimer();
 }
 
+bool OMSTradeChannel::isTableRequest(int requestId) const
+{
+    QMutexLocker lock(&m_awaitedMutex);
+    return m_tableRequests.count(requestId) != 0;
+}
+
 void OMSTradeChannel::awaitRequest(int requestId, RequestKind kind, const QString& key, const QString& description)
 {
     AwaitedOrder a;
@@ -177,13 +183,19 @@ void OMSTradeChannel::awaitRequest(int requestId, RequestKind kind, const QStrin
     }
     {
         QMutexLocker tell(&m_tellMutex);
+        const bool table = kind == RequestKind::ConditionChange || kind == RequestKind::ConditionCancel;
         {
             QMutexLocker lock(&m_awaitedMutex);
             a.sentMs = answerNow();
             m_awaited[requestId] = a;
             while (m_awaited.size() > kMaxAwaited) m_awaited.erase(m_awaited.begin());
+            if (table) {
+                m_tableRequests.insert(requestId);
+                while (m_tableRequests.size() > kMaxAwaited) m_tableRequests.erase(m_tableRequests.begin());
+            }
         }
         emit sigOrderAwaiting(requestId, a.description);
+        if (table) emit sigConditionRequestAwaiting(requestId, key, kind == RequestKind::ConditionChange);
     }
     armAnswerTimer();
 }
