@@ -20,7 +20,6 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
-#include <QRecursiveMutex>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -32,6 +31,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -326,7 +326,9 @@ private:
     void requestAnswered(int requestId, const QV::RspInfoField& info);
     // What sending a request awaited under sequence gave; one not sent is not awaited.
     int sendAwaited(int sequence, int result);
-    QMutex m_cancelIdsMutex;
+    // The locks of the awaited requests are the C library's, which every thread checker sees
+    // through, not Qt's futex-based ones.
+    std::mutex m_cancelIdsMutex;
     std::map<int, QString> m_conditionCancels; // request id -> condition order id
     void awaitOrder(int requestId, const reqOrderdata& data);
     // Takes the awaited order the answer or the row belongs to and says so.
@@ -345,7 +347,7 @@ private:
     void armAnswerTimer();
     qint64 answerNow() const;
     static bool sameOrder(const AwaitedOrder& awaited, const TradeEntrustNodeData& row);
-    mutable QMutex m_awaitedMutex;
+    mutable std::mutex m_awaitedMutex;
     std::map<int, AwaitedOrder> m_awaited;
     // Under m_awaitedMutex: orders accepted whose report has not come yet (oldest first), and
     // the ids their reports brought.
@@ -360,7 +362,7 @@ private:
     // Held while it is decided and said what became of an awaited request (sent, unknown,
     // answered), so that each is said once and in that order, whichever threads decide.
     // Taken before m_awaitedMutex, never after; recursive for receivers connected directly.
-    mutable QRecursiveMutex m_tellMutex;
+    mutable std::recursive_mutex m_tellMutex;
     std::function<qint64()> m_answerClock;
     std::atomic<int> m_answerLimitMs{kAnswerLimitMs};
     std::atomic<bool> m_linkSilent{false};

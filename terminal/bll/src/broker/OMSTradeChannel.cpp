@@ -318,7 +318,7 @@ int OMSTradeChannel::reqOrderBuySell(const reqOrderdata& data, bool, int* reques
             m_orderKinds.erase(seq);
         }
         // Not sent: the caller says so at once; there is no answer to wait for.
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         m_awaited.erase(seq);
     }
     return result;
@@ -412,10 +412,10 @@ int OMSTradeChannel::sendAwaited(int sequence, int result)
     // Not sent: the caller says so at once; there is no answer to wait for.
     if (result != 0) {
         {
-            QMutexLocker lock(&m_awaitedMutex);
+            std::lock_guard<std::mutex> lock(m_awaitedMutex);
             m_awaited.erase(sequence);
         }
-        QMutexLocker lock(&m_cancelIdsMutex);
+        std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
         m_conditionCancels.erase(sequence);
     }
     return result;
@@ -514,7 +514,7 @@ void OMSTradeChannel::askLoansCut()
 {
     bool cut = false;
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         for (const auto& entry : m_awaited)
             cut = cut || (entry.second.cut && (entry.second.kind == RequestKind::Loan
                                                || entry.second.kind == RequestKind::LoanCancel));

@@ -51,7 +51,7 @@ void OMSTradeChannel::setAnswerLimit(int milliseconds) { m_answerLimitMs = milli
 
 void OMSTradeChannel::setAnswerClock(std::function<qint64()> clock)
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     m_answerClock = std::move(clock);
 }
 
@@ -69,7 +69,7 @@ qint64 OMSTradeChannel::answerNow() const
 
 int OMSTradeChannel::ordersAwaitingAnswer() const
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     return static_cast<int>(m_awaited.size());
 }
 
@@ -80,7 +80,7 @@ bool OMSTradeChannel::sameOrder(const AwaitedOrder& a, const TradeEntrustNodeDat
 
 bool OMSTradeChannel::awaitsRequest(int requestId) const
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     return m_awaited.count(requestId) != 0;
 }
 
@@ -91,7 +91,7 @@ bool OMSTradeChannel::awaitsAnswer(const reqOrderdata& data) const
     probe.side = data.side == 2 ? -1 : 1;
     probe.volume = data.volume;
     probe.price = data.price;
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     for (const auto& entry : m_awaited)
         if (entry.second.plain && sameOrder(entry.second, probe)) return true;
     return false;
@@ -99,7 +99,7 @@ bool OMSTradeChannel::awaitsAnswer(const reqOrderdata& data) const
 
 bool OMSTradeChannel::awaitedOrder(int requestId, TradeEntrustNodeData* row, QSet<QString>* knownIds) const
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     const auto it = m_awaited.find(requestId);
     if (it == m_awaited.end() || !it->second.plain) return false;
     if (row) *row = it->second.row;
@@ -151,9 +151,9 @@ void OMSTradeChannel::awaitOrder(int requestId, const reqOrderdata& data)
     }
     {
         // Said to be sent before anything can say it was answered.
-        QMutexLocker tell(&m_tellMutex);
+        std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
         {
-            QMutexLocker lock(&m_awaitedMutex);
+            std::lock_guard<std::mutex> lock(m_awaitedMutex);
             a.sentMs = answerNow();
             m_awaited[requestId] = a;
             while (m_awaited.size() > kMaxAwaited) m_awaited.erase(m_awaited.begin());
@@ -165,7 +165,7 @@ void OMSTradeChannel::awaitOrder(int requestId, const reqOrderdata& data)
 
 bool OMSTradeChannel::isTableRequest(int requestId) const
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     return m_tableRequests.count(requestId) != 0;
 }
 
@@ -177,15 +177,15 @@ void OMSTradeChannel::awaitRequest(int requestId, RequestKind kind, const QStrin
     a.key = key;
     a.description = description;
     if (kind == RequestKind::ConditionCancel) {
-        QMutexLocker lock(&m_cancelIdsMutex);
+        std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
         m_conditionCancels[requestId] = key;
         while (m_conditionCancels.size() > kMaxAwaited) m_conditionCancels.erase(m_conditionCancels.begin());
     }
     {
-        QMutexLocker tell(&m_tellMutex);
+        std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
         const bool table = kind == RequestKind::ConditionChange || kind == RequestKind::ConditionCancel;
         {
-            QMutexLocker lock(&m_awaitedMutex);
+            std::lock_guard<std::mutex> lock(m_awaitedMutex);
             a.sentMs = answerNow();
             m_awaited[requestId] = a;
             while (m_awaited.size() > kMaxAwaited) m_awaited.erase(m_awaited.begin());
@@ -208,7 +208,7 @@ void OMSTradeChannel::requestAnswered(int requestId, const QV::RspInfoField& inf
     orderAnswered(requestId, info.ErrorID);
     QString cancelled;
     {
-        QMutexLocker lock(&m_cancelIdsMutex);
+        std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
         const auto it = m_conditionCancels.find(requestId);
         if (it == m_conditionCancels.end()) return;
         cancelled = it->second;
@@ -229,9 +229,9 @@ void OMSTradeChannel::conditionReported(const QV::ConditionOrderDetail& row, boo
     const bool waiting = row.Status == QV::COND_STATUS_WAITING;
     QList<QPair<int, int>> settled; // request id, error id
     QList<QPair<int, int>> cancels;
-    QMutexLocker tell(&m_tellMutex);
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         for (const auto& entry : m_awaited) {
             const AwaitedOrder& a = entry.second;
             if (a.plain || a.key.isEmpty()) continue;
@@ -253,7 +253,7 @@ void OMSTradeChannel::conditionReported(const QV::ConditionOrderDetail& row, boo
         }
     }
     {
-        QMutexLocker lock(&m_cancelIdsMutex);
+        std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
         for (const auto& c : cancels) m_conditionCancels.erase(c.first);
     }
     for (const auto& r : settled) orderAnswered(r.first, r.second, true);
@@ -265,7 +265,7 @@ void OMSTradeChannel::conditionReported(const QV::ConditionOrderDetail& row, boo
 
 void OMSTradeChannel::conditionsListed(const std::vector<QV::ConditionOrderDetail*>& rows)
 {
-    QMutexLocker tell(&m_tellMutex);
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     QSet<QString> ids;
     QSet<QString> remarks;
     for (const auto* r : rows) {
@@ -279,7 +279,7 @@ void OMSTradeChannel::conditionsListed(const std::vector<QV::ConditionOrderDetai
     QList<QPair<int, int>> settled;
     QList<QPair<int, QString>> cancels;
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         for (const auto& entry : m_awaited) {
             const AwaitedOrder& a = entry.second;
             if (!a.cut) continue;
@@ -289,7 +289,7 @@ void OMSTradeChannel::conditionsListed(const std::vector<QV::ConditionOrderDetai
         }
     }
     {
-        QMutexLocker lock(&m_cancelIdsMutex);
+        std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
         for (const auto& c : cancels) m_conditionCancels.erase(c.first);
     }
     for (const auto& r : settled) orderAnswered(r.first, r.second, true);
@@ -303,10 +303,10 @@ void OMSTradeChannel::loansReported(const std::vector<QV::StockLoanOrder>& rows,
 {
     // A loan order is known by the client order id it was sent with; its cancel ends with the
     // order leaving the queue, or, cut by a lost link, as the whole list shows the order.
-    QMutexLocker tell(&m_tellMutex);
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     QList<QPair<int, int>> settled;
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         if (m_awaited.empty()) return;
         QHash<QString, int> statusOf;
         QSet<QString> clientIds;
@@ -337,10 +337,10 @@ void OMSTradeChannel::loanRefused(const QV::StockLoanOrderInsertError& push)
     heard();
     const QString clientId = OmsText::read(push.ClOrdID);
     if (clientId.isEmpty()) return;
-    QMutexLocker tell(&m_tellMutex);
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     int refused = 0;
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         for (const auto& entry : m_awaited)
             if (entry.second.kind == RequestKind::Loan && entry.second.key == clientId) refused = entry.first;
     }
@@ -366,9 +366,9 @@ void OMSTradeChannel::checkAnswerDeadlines()
     bool waiting = false;
     bool lateRequest = false;
     // An answer that comes while this runs is said after the unknown outcome, never before it.
-    QMutexLocker tell(&m_tellMutex);
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         const qint64 now = answerNow();
         for (auto& entry : m_awaited) {
             AwaitedOrder& a = entry.second;
@@ -406,7 +406,7 @@ void OMSTradeChannel::checkAnswerDeadlines()
 
 void OMSTradeChannel::heard()
 {
-    QMutexLocker tell(&m_tellMutex);
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     if (!m_linkSilent.exchange(false)) return;
     QV_LOG_INFO(kLog, "OMSTradeChannel the order system answers again");
     MsgServiceStatus status;
@@ -419,9 +419,9 @@ void OMSTradeChannel::heard()
 void OMSTradeChannel::orderAnswered(int requestId, int errorId, bool reported)
 {
     AwaitedOrder a;
-    QMutexLocker tell(&m_tellMutex);
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         auto it = m_awaited.find(requestId);
         if (it == m_awaited.end()) return;
         a = it->second;
@@ -439,7 +439,7 @@ void OMSTradeChannel::orderAnswered(int requestId, int errorId, bool reported)
 void OMSTradeChannel::awaitEntrustRequest(int sequence)
 {
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         AwaitedRequest r;
         r.sentMs = answerNow();
         m_awaitedRequests[sequence] = r;
@@ -450,7 +450,7 @@ void OMSTradeChannel::awaitEntrustRequest(int sequence)
 
 void OMSTradeChannel::entrustRequestAnswered(int sequence)
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     m_awaitedRequests.erase(sequence);
 }
 
@@ -458,9 +458,9 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool 
 {
     QList<int> reported;
     QList<QPair<int, QString>> absent;
-    QMutexLocker tell(&m_tellMutex);
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         if (m_awaited.empty() && m_acceptedUnreported.empty()) return;
         const auto own = [this](const QString& orderId) {
             if (m_ownOrderIds.size() >= kMaxOwnOrders) m_ownOrderIds.clear();
@@ -514,9 +514,9 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool 
 void OMSTradeChannel::allAwaitedUnknown()
 {
     QList<QPair<int, QString>> cut;
-    QMutexLocker tell(&m_tellMutex);
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         for (auto& entry : m_awaited) {
             entry.second.cut = true;
             if (entry.second.overdue) continue;
@@ -526,7 +526,7 @@ void OMSTradeChannel::allAwaitedUnknown()
     }
     {
         // The page follows its changes and cancels past the loss; no silence to tell of them.
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         m_awaitedRequests.clear();
     }
     // The loss took their answers; the lists read after the login again show them. A link said
@@ -540,20 +540,20 @@ void OMSTradeChannel::allAwaitedUnknown()
 
 void OMSTradeChannel::forgetAwaitedOrders()
 {
-    QMutexLocker tell(&m_tellMutex);
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         m_awaited.clear();
         m_acceptedUnreported.clear();
         m_ownOrderIds.clear();
         m_awaitedRequests.clear();
     }
-    QMutexLocker lock(&m_cancelIdsMutex);
+    std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
     m_conditionCancels.clear();
 }
 
 bool OMSTradeChannel::isOwnOrder(const QString& orderId) const
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     return m_ownOrderIds.contains(orderId);
 }
