@@ -26,8 +26,12 @@ LDD
 chmod +x "$tree/bin/ldd"
 
 target() { # folder name answer
-  printf '#!/bin/sh\necho "LSAN_OPTIONS=${LSAN_OPTIONS-}"\necho "ASAN_OPTIONS=${ASAN_OPTIONS-}"\nprintf "arg %%s\\n" "$@"\n' \
-    >"$tree/build/fuzz/$1/$2"
+  cat >"$tree/build/fuzz/$1/$2" <<'TARGET'
+#!/bin/sh
+echo "LSAN_OPTIONS=${LSAN_OPTIONS-}"
+echo "ASAN_OPTIONS=${ASAN_OPTIONS-}"
+printf 'arg %s\n' "$@"
+TARGET
   chmod +x "$tree/build/fuzz/$1/$2"
   echo "$3" >"$tree/build/fuzz/$1/$2.libs"
 }
