@@ -95,7 +95,7 @@ protected:
         page->setFocus();
         const int before = draws;
         QTest::keyClick(page.get(), Qt::Key_Left);
-        // The navigator draws the mark, and the legends take its values, when it paints next.
+        // The navigator draws the mark when it paints next; the legends follow when the charts do.
         ASSERT_TRUE(waitUntil([&] { return draws > before && last.curX != -1; })) << "no marked bar";
     }
     std::unique_ptr<KLineMainWidget> page;
