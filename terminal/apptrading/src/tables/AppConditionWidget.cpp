@@ -441,6 +441,9 @@ void AppConditionWidget::fillRow(int row, const TradeConditionNodeData& d)
     m_pTable->setItem(row, column(ColName), item(d.name, nullptr, kLeft));
     m_pTable->setItem(row, column(ColState), item(QString(), &m_font, kRight));
     auto* state = new MyCellWidget(getConditionStateText(d.status), this);
+    // A waiting order's state also tells its change or cancel under way or unknown, whole in
+    // its tip where the column is narrower.
+    if (m_nFilterType == 0) state->setElidedText(stateShown(d), QString());
     state->setColorProperty(getConditionStateStyleName(d.status));
     state->setShowTip(d.status == '3');
     if (m_nFilterType == 2) state->setToolTip(plainToolTip(d.cancelInfo));
@@ -485,7 +488,7 @@ void AppConditionWidget::rewriteRow(int row, const TradeConditionNodeData& d)
     code->setData(RoleWaiting, d.status == '0');
     code->setData(RoleOrderId, d.conditionOrderId);
     m_pTable->item(row, column(ColName))->setText(d.name);
-    state->setText(getConditionStateText(d.status));
+    state->setElidedText(stateShown(d), m_nFilterType == 2 ? plainToolTip(d.cancelInfo) : QString());
     state->setColorProperty(getConditionStateStyleName(d.status));
     state->setShowTip(d.status == '3');
     if (m_nFilterType == 2) state->setToolTip(plainToolTip(d.cancelInfo));
@@ -790,6 +793,24 @@ void AppConditionWidget::setRowButtonsEnabled(const QString& orderId)
 {
     const int row = rowOfOrder(orderId);
     if (OperateButtons* b = row >= 0 ? buttonsAt(row) : nullptr) b->setButtonsEnabled(!isCancelling(orderId));
+    // The state says the change or cancel under way, or of unknown outcome.
+    if (m_nFilterType != 0) return;
+    if (auto* state = row >= 0 ? qobject_cast<MyCellWidget*>(m_pTable->cellWidget(row, column(ColState))) : nullptr)
+        state->setElidedText(stateShown(recordAt(row)), QString());
+}
+
+QString AppConditionWidget::stateShown(const TradeConditionNodeData& d) const
+{
+    const QString state = getConditionStateText(d.status);
+    if (d.status != '0') return state;
+    const QString& id = d.conditionOrderId;
+    int text = 0;
+    if (m_changing.contains(id)) text = 9691;
+    else if (m_cancelling.contains(id)) text = 9690;
+    else if (m_unknownKinds.contains(id)) text = m_unknownKinds.value(id) ? 9693 : 9692;
+    if (text == 0) return state;
+    const QString shown = txt(text);
+    return shown.contains(QLatin1String("%1")) ? shown.arg(state) : state;
 }
 
 void AppConditionWidget::checkDeadlines()
@@ -804,6 +825,7 @@ void AppConditionWidget::checkDeadlines()
     for (const QString& id : late) {
         settleCancel(id);
         m_unknownKinds.insert(id, false);
+        setRowButtonsEnabled(id);
         m_unknown.add(id);
     }
     QStringList lateChanges;
@@ -813,6 +835,7 @@ void AppConditionWidget::checkDeadlines()
     for (const QString& id : lateChanges) {
         settleChange(id);
         m_unknownKinds.insert(id, true);
+        setRowButtonsEnabled(id);
         m_unknown.add(id);
     }
     if (late.isEmpty() && lateChanges.isEmpty()) return;
@@ -822,7 +845,7 @@ void AppConditionWidget::checkDeadlines()
 
 void AppConditionWidget::settleUnknown(const QString& orderId)
 {
-    m_unknownKinds.remove(orderId);
+    if (m_unknownKinds.remove(orderId) != 0) setRowButtonsEnabled(orderId);
     m_unknown.settle(orderId);
 }
 

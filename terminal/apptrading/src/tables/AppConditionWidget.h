@@ -160,6 +160,8 @@ private:
     // A cancel or change of an order whose last one is unknown is asked first; false: not sent.
     bool confirmRepeat(const TradeConditionNodeData& d, bool change);
     void setRowButtonsEnabled(const QString& orderId);
+    // The state cell's text: the order's state, and its change or cancel under way or unknown.
+    QString stateShown(const TradeConditionNodeData& d) const;
     qint64 now() const;
 
     PRadioButton* m_pActiveFilterBtn = nullptr;
