@@ -1245,7 +1245,12 @@ bool OmsServer::Impl::refuse(const Request& q)
         setText(o.OrdStatusInfo, std::to_string(e.id) + ":" + why);
         auto p = pushOf(MSG_RTN_ORDER);
         p->add(o);
-        q.send(*p);
+        // A refused order is one of the account's orders; a refused cancel or change leaves the
+        // order as it was and concerns the session that asked.
+        if (q.msg == MSG_REQ_ORDER_INSERT)
+            q.report(*p);
+        else
+            q.send(*p);
     }
     return true;
 }
@@ -1257,11 +1262,15 @@ bool OmsServer::Impl::refuse(const Request& q)
 void OmsServer::Impl::accountPushTick()
 {
     using namespace accountday;
-    std::vector<std::shared_ptr<OmsSession>> targets;
+    // The logged-in seeded accounts, each once however many sessions it has: an event goes to
+    // every session of its account.
+    std::vector<std::string> targets;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        std::set<std::string> accounts;
         for (const auto& s : sessions)
-            if (s->loggedIn && seeded.count(s->user)) targets.push_back(s);
+            if (s->loggedIn && seeded.count(s->user)) accounts.insert(s->user);
+        targets.assign(accounts.begin(), accounts.end());
     }
     const auto now = std::chrono::steady_clock::now();
     uint64_t due;
@@ -1279,9 +1288,8 @@ void OmsServer::Impl::accountPushTick()
     const int nowMs = due > 0 ? timeOfDayMs() : 0;
     for (uint64_t n = 0; n < due && !targets.empty(); ++n) {
         const uint64_t k = pushSerial++;
-        const auto& session = targets[k % targets.size()];
-        const std::string account = session->user;
-        std::shared_ptr<Encoder> trade, report;
+        const std::string& account = targets[k % targets.size()];
+        std::shared_ptr<Encoder> trade, event;
         {
             std::lock_guard<std::mutex> lock(mutex);
             auto sit = seeded.find(account);
@@ -1346,15 +1354,16 @@ void OmsServer::Impl::accountPushTick()
                         volume = static_cast<int>(lots) * l.lot;
                 }
                 char id[32];
-                std::snprintf(id, sizeof id, "P%s-%06d", account.c_str(), ++acc.pushed);
+                ++acc.pushed;
+                std::snprintf(id, sizeof id, "P%s-%06d", account.c_str(), nextPushNumber(account));
                 OrderField rec = orderOf(account, id, l, side, volume,
                     onTick(l.exch, l.price * (1.0 + 0.001 * static_cast<int>(pushRandom() % 9) - 0.004)), ORDER_STATUS_NEW,
                     acc.date, nowMs);
                 // A margin account's sale beyond its holding sells short: it opens.
                 if (side == DIRECTION_SELL && holding(l.exch, l.code) < volume) rec.OpenClose = OFFSET_OPEN;
-                book.orders[id] = OrderBook::Order{rec, session};
-                report = pushOf(MSG_RTN_ORDER);
-                report->add(rec);
+                book.orders[id] = OrderBook::Order{rec, {}};
+                event = pushOf(MSG_RTN_ORDER);
+                event->add(rec);
             } else if (kind == 4 || !o) {
                 // A seeded condition order moves to its next state; the user's own change only
                 // by his requests.
@@ -1367,8 +1376,8 @@ void OmsServer::Impl::accountPushTick()
                 c.Status = static_cast<CondOrderStatusType>('0' + (c.Status - '0' + 1) % 6);
                 c.StampDate2 = acc.date;
                 c.StampTime2 = spreadTime(static_cast<int>(k % 1000), 1000);
-                report = pushOf(MSG_RTN_COND_ORDER_DETAIL);
-                report->add(c);
+                event = pushOf(MSG_RTN_COND_ORDER_DETAIL);
+                event->add(c);
             } else if (kind == 1 && roomForTrades) {
                 OrderField& rec = o->rec;
                 // A fill of a lot at a time, the instrument's own.
@@ -1398,24 +1407,24 @@ void OmsServer::Impl::accountPushTick()
                     trade = pushOf(MSG_RTN_TRADE);
                     trade->add(t);
                 }
-                report = pushOf(MSG_RTN_ORDER);
-                report->add(rec);
+                event = pushOf(MSG_RTN_ORDER);
+                event->add(rec);
             } else if (kind == 2) {
                 o->rec.Status = ORDER_STATUS_CANCELED;
                 o->rec.ExecType = EXEC_CANCELED;
-                report = pushOf(MSG_RTN_ORDER);
-                report->add(o->rec);
+                event = pushOf(MSG_RTN_ORDER);
+                event->add(o->rec);
             } else {
                 o->rec.Price = onTick(o->rec.Exch, o->rec.Price * (k % 2 ? 1.001 : 0.999));
                 o->rec.ExecType = EXEC_REPLACED;
-                report = pushOf(MSG_RTN_ORDER);
-                report->add(o->rec);
+                event = pushOf(MSG_RTN_ORDER);
+                event->add(o->rec);
             }
             ++pushesSent;
             cv.notify_all();
         }
-        if (trade) sendTo(session, *trade);
-        if (report) sendTo(session, *report);
+        if (trade) report(account, *trade);
+        if (event) report(account, *event);
     }
     pushTimer.expires_after(std::chrono::milliseconds(10));
     pushTimer.async_wait([this](boost::system::error_code ec) {
