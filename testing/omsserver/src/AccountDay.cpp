@@ -204,6 +204,12 @@ int spreadTime(int n, int count, int from = 9 * 3600 + 30 * 60, int to = 15 * 36
     return seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60;
 }
 
+// The seconds since midnight of an hhmmss time.
+int secondsOf(int hhmmss)
+{
+    return hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100;
+}
+
 // The seconds of the seeded day's orders: from the open up to the clock, or before the open
 // from midnight up to the clock, so that every seeded order lies before the clock and a new
 // order is the newest of the list. `now` is hhmmss.
@@ -315,7 +321,7 @@ PositionField positionOf(const std::string& account, int32_t exch, const std::st
     p.CanCloseVol = quantity > 0 ? quantity : 0;
     p.OpenPrice = cost;
     p.OpenPriceNet = cost;
-    p.LastPrice = last;
+    p.LastPrice = onTick(exch, last); // a price the market traded: on its grid (a cost need not be)
     p.ProfitAmount = round3((last - cost) * quantity * multiplier);
     setText(p.InstrumentName, nameOf(exch, code));
     return p;
@@ -459,7 +465,11 @@ HistoryDeal historyOf(const TradeField& t)
     return d;
 }
 
-ConditionOrderDetail condOf(const std::string& account, const std::string& id, const Listed& l, int kind, int state, int date)
+// A seeded condition order placed at `placed` (hhmmss) and, unless it still waits, moved to its
+// state at `later`; both lie before the clock. An order that waits is valid for a month, one
+// that expired ended at `later`. Its prices lie on the instrument's grid.
+ConditionOrderDetail condOf(const std::string& account, const std::string& id, const Listed& l, int kind, int state,
+    int date, int placed, int later)
 {
     ConditionOrderDetail d;
     std::memset(&d, 0, sizeof d);
@@ -467,18 +477,24 @@ ConditionOrderDetail condOf(const std::string& account, const std::string& id, c
     setText(d.Acct, account);
     setText(d.OrdID, id);
     d.BeginDate = date;
-    d.BeginTime = 93000;
+    d.BeginTime = placed;
     d.EndDate = addDays(date, 30);
     d.EndTime = 160000;
+    if (state == COND_STATUS_EXPIRED - '0') {
+        d.EndDate = date;
+        d.EndTime = later;
+    }
     d.PriceType = COND_PRICE_LAST;
     d.CompareOp = kind == COND_ORDER_STOP ? COMPARE_LE : COMPARE_GE;
-    d.TargetPrice = round3(l.price * (kind == COND_ORDER_STOP ? 0.95 : 1.05));
+    d.TargetPrice = onTick(l.exch, l.price * (kind == COND_ORDER_STOP ? 0.95 : 1.05));
     d.StampDate1 = date;
-    d.StampTime1 = 93000 + kind * 100 + state;
+    d.StampTime1 = placed;
+    d.StampDate2 = date;
+    d.StampTime2 = state == 0 ? placed : later;
     d.Status = static_cast<CondOrderStatusType>('0' + state);
     if (state == 2) {
         d.TriggerDate = date;
-        d.TriggerTime = 100000;
+        d.TriggerTime = later;
         setText(d.RealOrdID, "R" + id);
     }
     if (state == 3) setText(d.CancelInfo, "price out of range");
@@ -494,12 +510,17 @@ ConditionOrderDetail condOf(const std::string& account, const std::string& id, c
     if (kind == COND_ORDER_TRAILING_STOP_ABS || kind == COND_ORDER_TRAILING_STOP_PCT) {
         d.Trailing = 1;
         d.OffsetType = kind == COND_ORDER_TRAILING_STOP_ABS ? 1 : 2;
-        d.OffsetVal = kind == COND_ORDER_TRAILING_STOP_ABS ? 0.5 : 2.0;
+        // A trail in whole steps of the instrument's grid, about half a unit of its currency.
+        const double tick = tickOf(l.exch, d.TargetPrice);
+        d.OffsetVal = kind == COND_ORDER_TRAILING_STOP_ABS
+            ? std::round(std::max(1.0, std::round(0.5 / tick)) * tick * 10000.0) / 10000.0
+            : 2.0;
     }
     return d;
 }
 
-StockLoanOrder loanOf(const std::string& account, const std::string& id, const Listed& l, int volume, int status, int date)
+StockLoanOrder loanOf(const std::string& account, const std::string& id, const Listed& l, int volume, int status, int date,
+    int time)
 {
     StockLoanOrder o;
     std::memset(&o, 0, sizeof o);
@@ -518,10 +539,10 @@ StockLoanOrder loanOf(const std::string& account, const std::string& id, const L
     o.FeePerShare = 0.01;
     o.TradingDay = date;
     o.InsertDate = date;
-    o.InsertTime = 94500;
+    o.InsertTime = time;
     // The date and time the terminal shows with a borrow order.
     o.StampDate = date;
-    o.StampTime = 94500;
+    o.StampTime = time;
     return o;
 }
 
@@ -1138,11 +1159,16 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
 
     // Condition orders of kinds 1 to 5 in states '0' to '5', and borrow orders pending, filled
     // and cancelled.
+    // Placed through the seeded day's hours before the clock, each moved to its state midway
+    // between its placing and the clock.
     std::vector<ConditionOrderDetail> conds;
     for (int kind = 1; kind <= 5; ++kind)
         for (int state = 0; state <= 5; ++state) {
             std::snprintf(id, sizeof id, "K%s-%d%d", account.c_str(), kind, state);
-            conds.push_back(condOf(account, id, *traded[static_cast<size_t>(kind * 6 + state) % traded.size()], kind, state, date));
+            const int placed = spreadTime((kind - 1) * 6 + state, 30, seconds.first, seconds.second);
+            const int later = spreadTime(1, 2, secondsOf(placed), seconds.second);
+            conds.push_back(condOf(account, id, *traded[static_cast<size_t>(kind * 6 + state) % traded.size()], kind,
+                state, date, placed, later));
         }
     std::vector<StockLoanOrder> loans;
     int loanNo = 0;
@@ -1150,7 +1176,8 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
         if (l.exch != EXCHANGE_US || special(l.code)) continue;
         for (int status : {ORDER_STATUS_NEW, ORDER_STATUS_FILLED, ORDER_STATUS_CANCELED}) {
             std::snprintf(id, sizeof id, "B%s-%03d", account.c_str(), ++loanNo);
-            loans.push_back(loanOf(account, id, l, 100 * (1 + loanNo % 5), status, date));
+            loans.push_back(loanOf(account, id, l, 100 * (1 + loanNo % 5), status, date,
+                spreadTime(loanNo, 13, seconds.first, seconds.second)));
         }
         if (loanNo >= 12) break;
     }
@@ -1374,8 +1401,21 @@ void OmsServer::Impl::accountPushTick()
                 if (mine.empty()) continue;
                 ConditionOrderDetail& c = *mine[(k / 5) % mine.size()];
                 c.Status = static_cast<CondOrderStatusType>('0' + (c.Status - '0' + 1) % 6);
+                // The state changed now: its stamp is the clock's, and so is the trigger of a
+                // triggered order and the end of an expired one.
                 c.StampDate2 = acc.date;
-                c.StampTime2 = spreadTime(static_cast<int>(k % 1000), 1000);
+                c.StampTime2 = nowMs / 1000;
+                if (c.Status == COND_STATUS_FILLED) {
+                    c.TriggerDate = acc.date;
+                    c.TriggerTime = nowMs / 1000;
+                }
+                if (c.Status == COND_STATUS_EXPIRED) {
+                    c.EndDate = acc.date;
+                    c.EndTime = nowMs / 1000;
+                } else if (c.Status == COND_STATUS_WAITING) {
+                    c.EndDate = addDays(acc.date, 30);
+                    c.EndTime = 160000;
+                }
                 event = pushOf(MSG_RTN_COND_ORDER_DETAIL);
                 event->add(c);
             } else if (kind == 1 && roomForTrades) {
