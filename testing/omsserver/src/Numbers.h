@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -33,11 +34,18 @@ public:
                 marks[key] = std::max(marks[key], mark);
             }
         }
-        m_out.close();
-        m_out.open(path, std::ios::out | std::ios::trunc);
+        // Written whole beside it and renamed over it: a kill meanwhile leaves the old file.
         m_marks = std::move(marks);
-        for (const auto& kv : m_marks) m_out << kv.first << ' ' << kv.second << '\n';
-        m_out.flush();
+        m_out.close();
+        const std::string fresh = path + ".new";
+        {
+            std::ofstream out(fresh, std::ios::out | std::ios::trunc);
+            for (const auto& kv : m_marks) out << kv.first << ' ' << kv.second << '\n';
+            out.flush();
+            if (!out.good()) return false;
+        }
+        if (std::rename(fresh.c_str(), path.c_str()) != 0) return false;
+        m_out.open(path, std::ios::out | std::ios::app);
         return m_out.good();
     }
     bool isOpen() const { return m_out.is_open(); }
