@@ -158,6 +158,33 @@ TEST_F(SilentOrderSystem, ALateAnswerClosesTheOrdersUnknownBox)
     }
 }
 
+// Sent into a frozen order system that then loses the link before reading it: the order list
+// read at the login again lacks it, so the trader is told it was not placed, not left to guess
+// from a row that went.
+TEST_F(SilentOrderSystem, AnUnknownOrderTheOrderSystemNeverHadIsNamedAsNotPlaced)
+{
+    StockSearch s = ticketStock(QStringLiteral("00700"), 7);
+    panel->setStock(s, true);
+    panel->priceLine()->setLText(QStringLiteral("10.70"));
+    panel->numWidget()->setLText(QStringLiteral("200"));
+    server->setStalled(true);
+    panel->slotBuy();
+    ASSERT_EQ(recorder.confirmations.size(), 1);
+    const QString order = tx(166) + QStringLiteral(" 00700 200 @ 10.70");
+    ASSERT_TRUE(waitUntil([&] { return told(tx(9165).arg(order)) == 1; }, 5000))
+        << recorder.informed.join(" / ").toStdString();
+    // Its bytes die with the link: the server comes back without ever having read them.
+    server->dropClients();
+    ASSERT_TRUE(server->waitForNoClients());
+    server->setStalled(false);
+    ASSERT_TRUE(waitUntil([&] { return told(tx(9190).arg(order)) == 1; }, 30000))
+        << recorder.informed.join(" / ").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return panel->unknownBoxes().isEmpty(); }, 2000));
+    EXPECT_EQ(told(tx(9169).arg(order)), 0) << "said answered";
+    EXPECT_FALSE(toldFailure());
+    EXPECT_TRUE(OMSTradeChannel::getInstance()->getEntrustList().isEmpty());
+}
+
 // Told beside the trader's work, not over it: no modal box, the keyboard stays; once however
 // often the link comes back while the notice is up.
 TEST_F(SilentOrderSystem, AnAutomaticLoginAgainAfterAReconnectIsTold)
