@@ -10,6 +10,7 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikChartLib/CustomTable.h>
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -238,6 +240,38 @@ TEST_F(ConditionActions, ACancelWithoutAnswerHasItsOwnDeadline)
 
 // The ticket changes stock only when the trader picks a condition row, not when the table
 // takes the focus and the view makes a row current.
+// A refused change or cancel of a condition order is told with the error table's text, else
+// the order system's words, else the number: never an empty "Result:" box.
+TEST_F(ConditionActions, ARefusedChangeOrCancelIsToldWithTheTablesTextElseItsWordsElseItsNumber)
+{
+    OmsErrorMessage::loadData(QStringLiteral("3001"), QStringLiteral("No such stock"));
+    const QString body = t(464) + QStringLiteral(":   ");
+    const struct {
+        bool change;
+        int error;
+        const char* words;
+        QString expected;
+    } cases[] = {
+        {true, 3001, "refused", body + QStringLiteral("No such stock (3001)")},
+        {false, 3001, "", body + QStringLiteral("No such stock (3001)")},
+        {true, 3999, "out of hours", body + t(9696).arg(QStringLiteral("3999"), QStringLiteral("out of hours"))},
+        {false, 3999, "", body + t(9660).arg(3999)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        notices.clear();
+        QV::RspInfoField refused{};
+        refused.ErrorID = c.error;
+        std::strncpy(refused.ErrorMsg, c.words, sizeof refused.ErrorMsg - 1);
+        if (c.change) emit OMSTradeChannel::getInstance()->sigRespConditionUpdate(refused);
+        else emit OMSTradeChannel::getInstance()->sigRespConditionCancel(refused);
+        drain();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].title, t(c.change ? 463 : 465));
+        EXPECT_EQ(notices[0].text, c.expected);
+    }
+}
+
 TEST_F(ConditionActions, TheTicketChangesStockOnlyWhenTheTraderPicksARow)
 {
     load({waiting(QStringLiteral("C1"), 1, QStringLiteral("00001")), waiting(QStringLiteral("C2"), 2, QStringLiteral("00002"))});

@@ -998,6 +998,8 @@ TEST_F(EntrustActions, ARefusedCancelOrChangeIsExplainedInOneBox)
     const Case cases[] = {
         {false, 3006, "refused", body + t(9696).arg(QStringLiteral("3006"), QStringLiteral("refused"))},
         {true, 3001, "", body + QStringLiteral("No such stock (3001)")},
+        // The table's text goes before the order system's words.
+        {false, 3001, "refused", body + QStringLiteral("No such stock (3001)")},
         {false, 3007, "", body + t(9660).arg(3007)},
     };
     for (const Case& c : cases) {
@@ -1062,6 +1064,43 @@ TEST_F(EntrustActions, AChangeThatCannotGoOutSaysWhy)
     EXPECT_EQ(notices[0].text, t(9689));
     EXPECT_EQ(editor->getLText(), before);
     ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 0);
+}
+
+// An order that can never be changed (a Shanghai or Shenzhen one, a market order) has its
+// change button disabled; its tool tip says why, and a press on it says so instead of nothing.
+TEST_F(EntrustActions, ThePressedChangeButtonOfAnOrderThatCannotBeChangedSaysWhy)
+{
+    auto mainland = varied(1, 2, 1);
+    mainland.exchange = 5;
+    mainland.code = QStringLiteral("600000");
+    auto market = varied(2, 2, 2);
+    market.orderType = 1;
+    load({mainland, market, varied(3, 2, 3)});
+    const struct {
+        const char* id;
+        int text;
+    } cases[] = {{"O1", 9191}, {"O2", 9192}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        notices.clear();
+        OperateButtons* buttons = page->buttonsAt(page->rowOfOrder(QLatin1String(c.id)));
+        ASSERT_TRUE(buttons);
+        QPushButton* change = buttons->changeButton();
+        EXPECT_FALSE(change->isEnabled());
+        EXPECT_EQ(change->toolTip(), t(c.text));
+        QTest::mouseClick(change, Qt::LeftButton, {}, change->rect().center());
+        settle();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].title, t(475));
+        EXPECT_EQ(notices[0].text, t(c.text));
+        EXPECT_TRUE(updatedIds().isEmpty());
+    }
+    // A row that can be changed keeps its plain tool tip and opens no refusal.
+    notices.clear();
+    OperateButtons* other = page->buttonsAt(page->rowOfOrder(QStringLiteral("O3")));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->changeButton()->isEnabled());
+    EXPECT_EQ(other->changeButton()->toolTip(), t(457));
 }
 
 // A cancel goes only for the order its question showed: not when a logout or the lock came

@@ -7,6 +7,7 @@
 
 #include <QV/Testing/OmsServer.h>
 #include <ordersystem/Comm/MessageId.h>
+#include <ordersystem/Comm/TradeEnums.h>
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSManager.h>
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -183,6 +185,29 @@ TEST_F(SilentOrderSystem, AnUnknownOrderTheOrderSystemNeverHadIsNamedAsNotPlaced
     EXPECT_EQ(told(tx(9169).arg(order)), 0) << "said answered";
     EXPECT_FALSE(toldFailure());
     EXPECT_TRUE(OMSTradeChannel::getInstance()->getEntrustList().isEmpty());
+}
+
+// A condition order refused with a number the error table lacks is told with the order
+// system's words and the number, not in an empty "Result:" box.
+TEST_F(SilentOrderSystem, ARefusedConditionOrderIsToldWithItsWordsWhenTheTableLacksItsNumber)
+{
+    server->setRequestError(QV::MSG_REQ_COND_ORDER_INSERT, 3999, "outside the trading hours", 1);
+    reqCondOrderdata c;
+    std::memset(&c, 0, sizeof c);
+    std::strncpy(c.code, "00700", sizeof c.code - 1);
+    c.exchange = QV::EXCHANGE_HKEX;
+    c.volume = 100;
+    c.price = 290;
+    c.triggerPrice = 295;
+    c.conditionType = QV::COND_ORDER_STOP;
+    c.priceReference = '0';
+    c.compareOperator = '3';
+    c.side = QV::DIRECTION_SELL;
+    ASSERT_EQ(OMSTradeChannel::getInstance()->reqConditionOrder(0, c), 0);
+    ASSERT_TRUE(waitUntil([&] { return toldFailure(); }, 5000)) << recorder.informed.join(" / ").toStdString();
+    const QString expected = tx(464) + QStringLiteral(":   ") +
+                             tx(9186).arg(3999).arg(QStringLiteral("outside the trading hours"));
+    EXPECT_EQ(told(expected), 1) << recorder.informed.join(" / ").toStdString();
 }
 
 // Told beside the trader's work, not over it: no modal box, the keyboard stays; once however
