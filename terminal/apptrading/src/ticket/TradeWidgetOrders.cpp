@@ -3,6 +3,7 @@
 #include "TradeWidget.h"
 
 #include "ButtonLine.h"
+#include "MaxBuySellView.h"
 #include "MiniStockSellOrBuyWidget.h"
 #include "StockNumWidget.h"
 #include "TradePrompts.h"
@@ -47,6 +48,7 @@ constexpr int kTextTooLarge = 9651;
 constexpr int kTextZeroPrice = 9652;
 constexpr int kTextZeroTrigger = 9653;
 constexpr int kTextBelowFilled = 9654;
+constexpr int kTextAboveMaxBuy = 9655;
 constexpr int kTextSendFailed = 9656;
 constexpr int kTextZeroQuantity = 9658;
 constexpr int kTextPositionPending = 9659;
@@ -277,6 +279,14 @@ bool TradeWidget::buildOrderRequest(int direction, reqOrderdata& request)
     // A change keeps the order's own side; only new orders are checked against the position.
     if (m_number <= 26 && request.openClose == 2 && quantity > qAbs(m_position)) {
         notify(t(request.side == 1 ? 1027 : 1028));
+        return false;
+    }
+    // More than the funds buy: the trader is told why nothing goes, with the most he can buy
+    // (the financed most for a margin account). A maximum of 0 may be one not worked out yet,
+    // which the order system judges.
+    const qint64 most = qMax(m_maxView->maxBuy(), m_maxView->marginBuy());
+    if (m_number <= 26 && request.side == 1 && most > 0 && quantity > most) {
+        notify(t(kTextAboveMaxBuy).arg(QStringLiteral("%L1").arg(quantity), QStringLiteral("%L1").arg(most)));
         return false;
     }
     return true;
