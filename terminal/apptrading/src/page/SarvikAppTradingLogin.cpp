@@ -265,5 +265,5 @@ void SarvikAppTrading::onTransPwd(const QVector<QString>& r)
         if (m_services.inform) m_services.inform(text(394), message.isEmpty() ? code : message);
         return;
     }
-    if (m_services.inform) m_services.inform(text(524), text(525));
+    if (m_services.inform) m_services.inform(text(524), BindDialog::transportFailureText(outcome));
 }
