@@ -37,6 +37,7 @@
 #include <QKeyEvent>
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -374,6 +375,24 @@ TEST_F(TicketOrders, ABuyAboveTheMaximumSaysWhyNothingGoes)
     const auto orders = ordersAfter(1);
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(field(orders[0], "vol"), std::to_string(most));
+}
+
+// A US quantity typed as a fraction of a share stays on screen, and the buy says that orders
+// take whole shares instead of sending ten times the quantity or nothing without a word.
+TEST_F(TicketOrders, AFractionOfAShareTypedIsRefusedWithItsReason)
+{
+    load(QStringLiteral("AAPL"), 9, 1);
+    panel->priceLine()->setLText(QStringLiteral("10.50"));
+    QLineEdit* quantity = panel->numWidget()->getPLineEdit();
+    quantity->clear();
+    quantity->setFocus();
+    QTest::keyClicks(quantity, QStringLiteral("0.5"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("0.5"));
+    panel->slotBuy();
+    EXPECT_TRUE(recorder.confirmations.isEmpty());
+    ASSERT_EQ(recorder.notices.size(), 1);
+    EXPECT_EQ(recorder.notices.at(0), tx(9666));
+    EXPECT_TRUE(ordersAfter(0).empty());
 }
 
 // The ticket's own notices: never modal, one at a time (a newer one replaces it), and the

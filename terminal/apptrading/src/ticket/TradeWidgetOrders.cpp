@@ -28,6 +28,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
@@ -49,6 +50,7 @@ constexpr int kTextZeroPrice = 9652;
 constexpr int kTextZeroTrigger = 9653;
 constexpr int kTextBelowFilled = 9654;
 constexpr int kTextAboveMaxBuy = 9655;
+constexpr int kTextWholeShares = 9666;
 constexpr int kTextSendFailed = 9656;
 constexpr int kTextZeroQuantity = 9658;
 constexpr int kTextPositionPending = 9659;
@@ -84,9 +86,12 @@ void writeCode(char (&field)[32], const QString& code)
 }
 
 // A typed quantity: digits with the group separators of any usual locale. -1 when it is no
-// whole number, -2 when it is beyond the order's 32-bit field.
+// whole number, -2 when it is beyond the order's 32-bit field, -3 when it is a fraction of a
+// share ("0.5": the dot with at most two digits after it is no group separator).
 qint64 parseQuantity(const QString& text)
 {
+    static const QRegularExpression fraction(QStringLiteral("^\\s*[0-9,]*\\.[0-9]{0,2}\\s*$"));
+    if (fraction.match(text).hasMatch()) return -3;
     QString digits;
     for (const QChar c : text) {
         if (c == QLatin1Char(',') || c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) ||
@@ -215,6 +220,10 @@ bool TradeWidget::buildOrderRequest(int direction, reqOrderdata& request)
     const qint64 quantity = parseQuantity(m_numWidget->getLText());
     if (quantity == -2) {
         notify(t(kTextTooLarge));
+        return false;
+    }
+    if (quantity == -3) {
+        notify(t(kTextWholeShares));
         return false;
     }
     if (quantity <= 0) {
@@ -585,6 +594,10 @@ bool TradeWidget::buildConditionRequest(int direction, reqCondOrderdata& request
     const qint64 quantity = parseQuantity(m_numWidget->getLText());
     if (quantity == -2) {
         notify(t(kTextTooLarge));
+        return false;
+    }
+    if (quantity == -3) {
+        notify(t(kTextWholeShares));
         return false;
     }
     if (quantity <= 0) {
