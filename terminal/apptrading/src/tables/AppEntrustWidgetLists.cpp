@@ -228,7 +228,11 @@ void AppEntrustWidget::slotRespEntrustList(QV::RspInfoField)
     noteAccount();
     m_bListAnswered = true;
     if (isHidden()) {
-        // Read when the page is shown again.
+        // Read when the page is shown again; the working orders the list lacks are told now.
+        QList<TradeEntrustNodeData> working;
+        for (const auto& d : m_entrustList)
+            if (isOrderStatusActive(d.status, 1)) working << d;
+        tellGoneOrders(working);
         m_bStale = true;
         return;
     }
