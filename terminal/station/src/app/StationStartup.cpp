@@ -328,6 +328,7 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
         if (!failure.isEmpty()) {
             StartupOutageDialog outage(failure, reachServices, StartupOutageDialog::kRetryMs);
             if (primary) outage.move(primary->geometry().center() - outage.rect().center());
+            // exec returns once a try under way has ended: the end below never meets it.
             if (outage.exec() != QDialog::Accepted || terminating) return fail(false);
         }
     }
