@@ -238,8 +238,35 @@ TEST_F(ConditionActions, ACancelWithoutAnswerHasItsOwnDeadline)
     EXPECT_TRUE(shown.isNull() || !shown->isVisible());
 }
 
-// The ticket changes stock only when the trader picks a condition row, not when the table
-// takes the focus and the view makes a row current.
+// Answers that come youngest first settle each its own cancel, never the oldest one under way.
+TEST_F(ConditionActions, AnAnswerToAYoungerCancelSettlesThatCancelOnly)
+{
+    page->setAnswerLimit(10000);
+    load({waiting(QStringLiteral("C1"), 1, QStringLiteral("00001")), waiting(QStringLiteral("C2"), 2, QStringLiteral("00002")),
+          waiting(QStringLiteral("C3"), 3, QStringLiteral("00003"))});
+    for (const char* id : {"C1", "C2", "C3"}) {
+        revoke(QString::fromLatin1(id));
+        settle();
+        clock += 1000;
+    }
+    ASSERT_EQ(cancelledIds().size(), 3);
+    emit OMSTradeChannel::getInstance()->sigConditionCancelAnswered(QStringLiteral("C3"), 0);
+    drain();
+    EXPECT_FALSE(page->isCancelling(QStringLiteral("C3")));
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("C1")));
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("C2")));
+    emit OMSTradeChannel::getInstance()->sigConditionCancelAnswered(QStringLiteral("C2"), 0);
+    drain();
+    EXPECT_FALSE(page->isCancelling(QStringLiteral("C2")));
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("C1")));
+    EXPECT_FALSE(buttonsEnabled(QStringLiteral("C1")));
+    EXPECT_TRUE(buttonsEnabled(QStringLiteral("C2")));
+    // The oldest, unanswered, is the one said unknown at its limit.
+    clock += 10000;
+    page->checkDeadlines();
+    EXPECT_EQ(page->unknownOrders(), QStringList{QStringLiteral("C1")});
+}
+
 // A refused change or cancel of a condition order is told with the error table's text, else
 // the order system's words, else the number: never an empty "Result:" box.
 TEST_F(ConditionActions, ARefusedChangeOrCancelIsToldWithTheTablesTextElseItsWordsElseItsNumber)
@@ -272,6 +299,8 @@ TEST_F(ConditionActions, ARefusedChangeOrCancelIsToldWithTheTablesTextElseItsWor
     }
 }
 
+// The ticket changes stock only when the trader picks a condition row, not when the table
+// takes the focus and the view makes a row current.
 TEST_F(ConditionActions, TheTicketChangesStockOnlyWhenTheTraderPicksARow)
 {
     load({waiting(QStringLiteral("C1"), 1, QStringLiteral("00001")), waiting(QStringLiteral("C2"), 2, QStringLiteral("00002"))});
