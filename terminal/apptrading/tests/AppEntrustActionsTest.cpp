@@ -768,6 +768,45 @@ private:
 // Wheel notches down to the list's end and back a little, while new orders come above the rows
 // in sight and fills take rows out: after every notch and every report, each status, side,
 // editor and button cell is drawn inside its own row's rectangle, the last row once.
+// While the pointer rests over the list, orders arriving above do not move the rows under it
+// (a click aimed at a row's button acts on that row); away from the list, the view stays put
+// and the rows move down as before.
+TEST_F(EntrustActions, RowsUnderThePointerStayWhenOrdersArriveAbove)
+{
+    QList<TradeEntrustNodeData> day;
+    for (int n = 1; n <= 80; ++n) day << varied(n, 2, n % 60);
+    load(day);
+    drain();
+    QScrollBar* bar = table()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 20);
+    bar->setValue(10);
+    drain();
+    const QPoint at(table()->viewport()->width() / 2, table()->viewport()->height() / 2);
+    QTest::mouseMove(table()->viewport(), at);
+    drain();
+    const int row = table()->rowAt(at.y());
+    ASSERT_GE(row, 0);
+    const QString aimed = page->recordAt(row).orderId;
+    const QRect before = table()->visualRect(table()->model()->index(row, 1));
+    for (int n = 81; n <= 83; ++n) {
+        push(varied(n, 2, 70)); // newest: the top rows
+        drain();
+        const int now = table()->rowAt(at.y());
+        ASSERT_GE(now, 0);
+        EXPECT_EQ(page->recordAt(now).orderId, aimed) << "after order " << n;
+        EXPECT_EQ(table()->visualRect(table()->model()->index(now, 1)).top(), before.top()) << "after order " << n;
+        OperateButtons* buttons = page->buttonsAt(now);
+        if (buttons) EXPECT_TRUE(buttons->geometry().contains(QPoint(buttons->geometry().center().x(), at.y())));
+    }
+    // Away from the list the view keeps its place.
+    QTest::mouseMove(page.get(), QPoint(1, 1));
+    drain();
+    const int kept = bar->value();
+    push(varied(84, 2, 70));
+    drain();
+    EXPECT_EQ(bar->value(), kept);
+}
+
 TEST_F(EntrustActions, CellWidgetsStayInTheirRowsThroughWheelScrollsWhileRowsComeAndGo)
 {
     QList<TradeEntrustNodeData> day;
