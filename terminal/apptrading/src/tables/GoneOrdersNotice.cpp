@@ -41,8 +41,12 @@ QWidget* GoneOrdersNotice::open(const QString& title, const QString& text)
     auto* list = new QPlainTextEdit(text, content);
     list->setObjectName(QStringLiteral("goneOrdersText"));
     list->setReadOnly(true);
-    list->setStyleSheet(QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize()));
-    list->setFixedSize(380, 180);
+    // In the colours of the terminal's notices, not a white edit field.
+    list->setStyleSheet(QStringLiteral("QPlainTextEdit#goneOrdersText { font-size:%1px; color:#FFFFFF; "
+                                       "background:transparent; border:1px solid #3A3D42; }")
+                            .arg(ScreensDpi::getInstance().getFontsize()));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setFixedSize(400, 180);
     layout->addWidget(list);
     auto* ok = new QPushButton(LTranslater::getTranstext(kTextOk), content);
     ok->setObjectName(QStringLiteral("systemBtn"));
@@ -54,6 +58,8 @@ QWidget* GoneOrdersNotice::open(const QString& title, const QString& text)
     buttons->addStretch();
     layout->addLayout(buttons);
     box->setContentWidget(content);
+    // A short notice: the frame's default size would leave the list lost in it.
+    box->setFixedSize(440, 290);
     box->show();
     ok->setFocus(Qt::OtherFocusReason);
     return box;
