@@ -18,6 +18,7 @@ public:
     // The figures shown (exact, before any shortening).
     qint64 maxBuy() const { return m_value[0]; }
     qint64 maxSell() const { return m_value[1]; }
+    qint64 marginBuy() const { return m_value[2]; }
     void setMaxSell(qint64 value);
     // The holding is not known (no answer of the order system): "--", not 0.
     void setMaxSellUnknown();

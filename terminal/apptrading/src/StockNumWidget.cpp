@@ -20,6 +20,14 @@ QString withoutSeparators(QString text)
     return text;
 }
 
+// A share count with a fraction ("0.5", "2.", "12.25"): kept as typed, so that the ticket can
+// say that orders take whole shares, instead of losing its "0" and "." and reading "5".
+bool isFractionTyped(const QString& bare)
+{
+    static const QRegExp fraction(QStringLiteral("^[0-9]{1,10}\\.[0-9]{0,2}$"));
+    return QLocale().groupSeparator() != QLatin1Char('.') && fraction.exactMatch(bare);
+}
+
 // One to ten digits without a leading zero; the group separators the entry writes itself
 // are ignored, so the user can go on typing into a grouped number.
 class QuantityValidator : public QValidator {
@@ -29,7 +37,7 @@ public:
     {
         static const QRegExp digits(QStringLiteral("^[1-9][0-9]{0,9}$"));
         const QString bare = withoutSeparators(input);
-        if (bare.isEmpty()) return Intermediate;
+        if (bare.isEmpty() || bare == QLatin1String("0") || isFractionTyped(bare)) return Intermediate;
         return digits.exactMatch(bare) ? Acceptable : Invalid;
     }
 };
@@ -104,7 +112,7 @@ void StockNumWidget::slotMinus()
 
 void StockNumWidget::slotTextChanged(const QString& text)
 {
-    if (text.size() <= 3) return;
+    if (text.size() <= 3 || isFractionTyped(withoutSeparators(text))) return;
     const QString sep = QLocale().groupSeparator();
     if (m_formatReady) m_sepCount = text.count(sep);
     const QString regrouped = QStringLiteral("%L1").arg(readQuantity(text));

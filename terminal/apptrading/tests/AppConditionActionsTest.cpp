@@ -11,6 +11,7 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikChartLib/CustomTable.h>
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -235,6 +237,67 @@ TEST_F(ConditionActions, ACancelWithoutAnswerHasItsOwnDeadline)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page->unknownOrders().isEmpty());
     EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+}
+
+// Answers that come youngest first settle each its own cancel, never the oldest one under way.
+TEST_F(ConditionActions, AnAnswerToAYoungerCancelSettlesThatCancelOnly)
+{
+    page->setAnswerLimit(10000);
+    load({waiting(QStringLiteral("C1"), 1, QStringLiteral("00001")), waiting(QStringLiteral("C2"), 2, QStringLiteral("00002")),
+          waiting(QStringLiteral("C3"), 3, QStringLiteral("00003"))});
+    for (const char* id : {"C1", "C2", "C3"}) {
+        revoke(QString::fromLatin1(id));
+        settle();
+        clock += 1000;
+    }
+    ASSERT_EQ(cancelledIds().size(), 3);
+    emit OMSTradeChannel::getInstance()->sigConditionCancelAnswered(QStringLiteral("C3"), 0);
+    drain();
+    EXPECT_FALSE(page->isCancelling(QStringLiteral("C3")));
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("C1")));
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("C2")));
+    emit OMSTradeChannel::getInstance()->sigConditionCancelAnswered(QStringLiteral("C2"), 0);
+    drain();
+    EXPECT_FALSE(page->isCancelling(QStringLiteral("C2")));
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("C1")));
+    EXPECT_FALSE(buttonsEnabled(QStringLiteral("C1")));
+    EXPECT_TRUE(buttonsEnabled(QStringLiteral("C2")));
+    // The oldest, unanswered, is the one said unknown at its limit.
+    clock += 10000;
+    page->checkDeadlines();
+    EXPECT_EQ(page->unknownOrders(), QStringList{QStringLiteral("C1")});
+}
+
+// A refused change or cancel of a condition order is told with the error table's text, else
+// the order system's words, else the number: never an empty "Result:" box.
+TEST_F(ConditionActions, ARefusedChangeOrCancelIsToldWithTheTablesTextElseItsWordsElseItsNumber)
+{
+    OmsErrorMessage::loadData(QStringLiteral("3001"), QStringLiteral("No such stock"));
+    const QString body = t(464) + QStringLiteral(":   ");
+    const struct {
+        bool change;
+        int error;
+        const char* words;
+        QString expected;
+    } cases[] = {
+        {true, 3001, "refused", body + QStringLiteral("No such stock (3001)")},
+        {false, 3001, "", body + QStringLiteral("No such stock (3001)")},
+        {true, 3999, "out of hours", body + t(9696).arg(QStringLiteral("3999"), QStringLiteral("out of hours"))},
+        {false, 3999, "", body + t(9660).arg(3999)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        notices.clear();
+        QV::RspInfoField refused{};
+        refused.ErrorID = c.error;
+        std::strncpy(refused.ErrorMsg, c.words, sizeof refused.ErrorMsg - 1);
+        if (c.change) emit OMSTradeChannel::getInstance()->sigRespConditionUpdate(refused);
+        else emit OMSTradeChannel::getInstance()->sigRespConditionCancel(refused);
+        drain();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].title, t(c.change ? 463 : 465));
+        EXPECT_EQ(notices[0].text, c.expected);
+    }
 }
 
 // The ticket changes stock only when the trader picks a condition row, not when the table

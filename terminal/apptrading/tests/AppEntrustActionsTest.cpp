@@ -783,6 +783,45 @@ private:
 // Wheel notches down to the list's end and back a little, while new orders come above the rows
 // in sight and fills take rows out: after every notch and every report, each status, side,
 // editor and button cell is drawn inside its own row's rectangle, the last row once.
+// While the pointer rests over the list, orders arriving above do not move the rows under it
+// (a click aimed at a row's button acts on that row); away from the list, the view stays put
+// and the rows move down as before.
+TEST_F(EntrustActions, RowsUnderThePointerStayWhenOrdersArriveAbove)
+{
+    QList<TradeEntrustNodeData> day;
+    for (int n = 1; n <= 80; ++n) day << varied(n, 2, n % 60);
+    load(day);
+    drain();
+    QScrollBar* bar = table()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 20);
+    bar->setValue(10);
+    drain();
+    const QPoint at(table()->viewport()->width() / 2, table()->viewport()->height() / 2);
+    QTest::mouseMove(table()->viewport(), at);
+    drain();
+    const int row = table()->rowAt(at.y());
+    ASSERT_GE(row, 0);
+    const QString aimed = page->recordAt(row).orderId;
+    const QRect before = table()->visualRect(table()->model()->index(row, 1));
+    for (int n = 81; n <= 83; ++n) {
+        push(varied(n, 2, 70)); // newest: the top rows
+        drain();
+        const int now = table()->rowAt(at.y());
+        ASSERT_GE(now, 0);
+        EXPECT_EQ(page->recordAt(now).orderId, aimed) << "after order " << n;
+        EXPECT_EQ(table()->visualRect(table()->model()->index(now, 1)).top(), before.top()) << "after order " << n;
+        OperateButtons* buttons = page->buttonsAt(now);
+        if (buttons) EXPECT_TRUE(buttons->geometry().contains(QPoint(buttons->geometry().center().x(), at.y())));
+    }
+    // Away from the list the view keeps its place.
+    QTest::mouseMove(page.get(), QPoint(1, 1));
+    drain();
+    const int kept = bar->value();
+    push(varied(84, 2, 70));
+    drain();
+    EXPECT_EQ(bar->value(), kept);
+}
+
 TEST_F(EntrustActions, CellWidgetsStayInTheirRowsThroughWheelScrollsWhileRowsComeAndGo)
 {
     QList<TradeEntrustNodeData> day;
@@ -1013,6 +1052,8 @@ TEST_F(EntrustActions, ARefusedCancelOrChangeIsExplainedInOneBox)
     const Case cases[] = {
         {false, 3006, "refused", body + t(9696).arg(QStringLiteral("3006"), QStringLiteral("refused"))},
         {true, 3001, "", body + QStringLiteral("No such stock (3001)")},
+        // The table's text goes before the order system's words.
+        {false, 3001, "refused", body + QStringLiteral("No such stock (3001)")},
         {false, 3007, "", body + t(9660).arg(3007)},
     };
     for (const Case& c : cases) {
@@ -1077,6 +1118,43 @@ TEST_F(EntrustActions, AChangeThatCannotGoOutSaysWhy)
     EXPECT_EQ(notices[0].text, t(9689));
     EXPECT_EQ(editor->getLText(), before);
     ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 0);
+}
+
+// An order that can never be changed (a Shanghai or Shenzhen one, a market order) has its
+// change button disabled; its tool tip says why, and a press on it says so instead of nothing.
+TEST_F(EntrustActions, ThePressedChangeButtonOfAnOrderThatCannotBeChangedSaysWhy)
+{
+    auto mainland = varied(1, 2, 1);
+    mainland.exchange = 5;
+    mainland.code = QStringLiteral("600000");
+    auto market = varied(2, 2, 2);
+    market.orderType = 1;
+    load({mainland, market, varied(3, 2, 3)});
+    const struct {
+        const char* id;
+        int text;
+    } cases[] = {{"O1", 9191}, {"O2", 9192}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        notices.clear();
+        OperateButtons* buttons = page->buttonsAt(page->rowOfOrder(QLatin1String(c.id)));
+        ASSERT_TRUE(buttons);
+        QPushButton* change = buttons->changeButton();
+        EXPECT_FALSE(change->isEnabled());
+        EXPECT_EQ(change->toolTip(), t(c.text));
+        QTest::mouseClick(change, Qt::LeftButton, {}, change->rect().center());
+        settle();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].title, t(475));
+        EXPECT_EQ(notices[0].text, t(c.text));
+        EXPECT_TRUE(updatedIds().isEmpty());
+    }
+    // A row that can be changed keeps its plain tool tip and opens no refusal.
+    notices.clear();
+    OperateButtons* other = page->buttonsAt(page->rowOfOrder(QStringLiteral("O3")));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->changeButton()->isEnabled());
+    EXPECT_EQ(other->changeButton()->toolTip(), t(457));
 }
 
 // A cancel goes only for the order its question showed: not when a logout or the lock came

@@ -2,6 +2,7 @@
 // without order id or buttons, said sent and then of unknown outcome past the limit (never
 // failed), until its report brings the real row in its place, or a refusal takes it away.
 #include "EntrustTestSupport.h"
+#include "GoneOrdersNotice.h"
 #include "TicketTestSupport.h"
 
 #include "MyCellWidget.h"
@@ -19,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -184,8 +189,9 @@ TEST_F(EntrustSentOrder, AnOrderIntoASilentSystemHasARowUntilItsReportTakesItsPl
     EXPECT_EQ(page->sentOrderCount(), 0);
 }
 
-// Working orders a restarted order system no longer lists are all named, the trader's own
-// order (sent from this terminal) first, ten to a box; none is cut away.
+// Working orders a restarted order system no longer lists are all named in one notice, the
+// trader's own order (sent from this terminal) first; none is cut away. The notice comes with
+// the list that lacks them, also while the page is hidden, and only once.
 TEST_F(EntrustSentOrder, LostOrdersAreAllNamedTheTradersOwnFirst)
 {
     QStringList boxes;
@@ -214,11 +220,12 @@ TEST_F(EntrustSentOrder, LostOrdersAreAllNamedTheTradersOwnFirst)
     entrusttest::drain();
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
 
-    // The restarted order system lists none of them.
+    // The restarted order system lists none of them, while the trader looks at another tab.
+    page->hide();
     OMSTradeChannelProbe::setOrders({});
     emit OMSTradeChannel::getInstance()->sigRespEntrustList(QV::RspInfoField{});
     entrusttest::drain();
-    ASSERT_EQ(boxes.size(), (working.size() + 9) / 10) << boxes.join(" | ").toStdString();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
     const QString prefix = tx(9185).section(QStringLiteral("%1"), 0, 0);
     EXPECT_TRUE(boxes.first().startsWith(prefix + own.orderId + QStringLiteral(" ("))) << boxes.first().toStdString();
     for (const QString& id : working) {
@@ -227,6 +234,46 @@ TEST_F(EntrustSentOrder, LostOrdersAreAllNamedTheTradersOwnFirst)
         EXPECT_EQ(named, 1) << id.toStdString();
     }
     for (const QString& box : boxes) EXPECT_FALSE(box.contains(QChar(0x2026))) << box.toStdString();
+    // Shown again: the page reads the list, and the orders already named are not named again.
+    page->show();
+    entrusttest::drain();
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+}
+
+// The notice itself: not modal, and every order of a long list can be scrolled to.
+TEST(GoneOrders, TheNoticeHoldsNothingUpAndScrollsThroughEveryOrder)
+{
+    QList<TradeEntrustNodeData> gone;
+    for (int n = 0; n < 60; ++n) {
+        TradeEntrustNodeData d = entrusttest::order(QStringLiteral("G%1").arg(n, 2, 10, QLatin1Char('0')), 2);
+        d.insertTime = entrusttest::at(n);
+        gone << d;
+    }
+    const QString text = GoneOrdersNotice::text(gone, {QStringLiteral("G07")},
+                                                [](const TradeEntrustNodeData& d) { return d.orderId + QStringLiteral(" (00700.HK)"); });
+    const QString prefix = tx(9185).section(QStringLiteral("%1"), 0, 0);
+    // The trader's own first, then the latest first.
+    EXPECT_TRUE(text.startsWith(prefix + QStringLiteral("G07 (00700.HK), G59 (00700.HK), G58"))) << text.toStdString();
+    QPointer<QWidget> box = GoneOrdersNotice::open(tx(394), text);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    auto* shown = box->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->toPlainText(), text);
+    for (int n = 0; n < 60; ++n) EXPECT_TRUE(shown->toPlainText().contains(QStringLiteral("G%1").arg(n, 2, 10, QLatin1Char('0'))));
+    // Longer than the box: it scrolls to its end.
+    entrusttest::drain();
+    QScrollBar* bar = shown->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const QPoint lastLine(shown->viewport()->width() - 5, shown->viewport()->height() - 5);
+    EXPECT_GE(shown->cursorForPosition(lastLine).position(), text.size() - 40) << "the end of the list is out of reach";
+    box->close();
+    entrusttest::drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
 }
 
 TEST_F(EntrustSentOrder, ARefusedOrderLosesItsRow)

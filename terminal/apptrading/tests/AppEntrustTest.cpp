@@ -830,6 +830,37 @@ TEST_F(EntrustPage, ModifyWindowsCascadeUpToFiveAndReuseTheLowestFreeSlot)
     AppEntrustWidget::setModifyFactory(nullptr);
 }
 
+// A fractional order opens no modify window (whose quantity entry and change carry whole
+// shares, so 2.5 would go out as 2), and a change confirmed for it is not sent: the trader is
+// told why, as the row's own change tells it.
+TEST_F(EntrustPage, AFractionalOrderIsNotChangedThroughAModifyWindow)
+{
+    searchKnowsOnlyTencent();
+    int opened = 0;
+    AppEntrustWidget::setModifyFactory([&](AppEntrustWidget*, const AppEntrustWidget::ModifyRequest&) -> QWidget* {
+        ++opened;
+        return new QWidget;
+    });
+    auto fractional = order(QStringLiteral("F1"), 2, 7, 0);
+    fractional.volume = 2.5;
+    fractional.fractional = true;
+    load({fractional});
+    ASSERT_TRUE(page->buttonsAt(page->rowOfOrder(QStringLiteral("F1"))));
+    page->buttonsAt(page->rowOfOrder(QStringLiteral("F1")))->changeButton()->click();
+    drain();
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, t(9689));
+    // A window opened before (or a modify message) confirms a whole quantity for it: not sent.
+    notices.clear();
+    page->slotModifyConfirmed(2, 301.2, 2, QStringLiteral("F1"));
+    drain();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, t(9689));
+    EXPECT_FALSE(page->isBusy(QStringLiteral("F1")));
+    AppEntrustWidget::setModifyFactory(nullptr);
+}
+
 // The ticket's modify window behind the order table's factory: pre-filled with the row's order,
 // and a confirmed change closes it and goes back to the table.
 TEST_F(EntrustPage, TheTicketsModifyWindowOpensForARowAndClosesOnItsChange)

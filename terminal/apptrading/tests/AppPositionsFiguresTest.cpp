@@ -293,7 +293,12 @@ TEST(AppPositionsThreads, DestroyingThePageWhilePricesPush)
         page->slotRespTradePosition(ok);
         const int before = rounds;
         ASSERT_TRUE(waitFor([&] { return rounds > before + 2; }));
-        page->onRefreshTimeout();
+        // The pushes reach the living page: its tick values the rows at a pushed price.
+        QSignalSpy totals(page.get(), &AppPositionsWidget::sigSendPosiTotalAsset);
+        ASSERT_TRUE(waitFor([&] {
+            page->onRefreshTimeout();
+            return totals.count() > 0;
+        })) << "no pushed price reached the page";
         page.reset(); // most often while a push is inside
         const int after = rounds;
         ASSERT_TRUE(waitFor([&] { return rounds > after + 1; }));

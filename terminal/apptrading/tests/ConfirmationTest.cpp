@@ -125,6 +125,38 @@ TEST(TradeMessage, PaintsListsOfAnyLength)
     }
 }
 
+// Every line of the order is drawn where it belongs: a picture with one line changed differs
+// from the order's own in that line's place only, so a line left out or drawn over another fails.
+TEST(TradeMessage, EveryLineOfTheOrderIsDrawnInItsOwnPlace)
+{
+    const QList<QString> lines = orderLines(QStringLiteral("00700 Tencent"), t(68), t(166), QStringLiteral("1,000"),
+                                            QStringLiteral("2.5"));
+    const auto picture = [](const QList<QString>& shown) {
+        TradeMessage dialog(t(12));
+        dialog.SetPaintValue(shown, 0);
+        return dialog.grab().toImage();
+    };
+    const QImage base = picture(lines);
+    QList<QRect> changedAreas;
+    for (int i = 0; i < lines.size(); ++i) {
+        QList<QString> other = lines;
+        other[i] = i == 3 ? QStringLiteral("7,777") : (i == 4 ? QStringLiteral("9.9") : QStringLiteral("Wxyz %1").arg(i));
+        const QImage changed = picture(other);
+        ASSERT_EQ(changed.size(), base.size()) << i;
+        QRect area;
+        for (int y = 0; y < base.height(); ++y)
+            for (int x = 0; x < base.width(); ++x)
+                if (base.pixel(x, y) != changed.pixel(x, y)) area |= QRect(x, y, 1, 1);
+        EXPECT_FALSE(area.isEmpty()) << "line " << i << " is not drawn";
+        changedAreas << area;
+    }
+    // The title, the side and the validity each have a place of their own (the kind also
+    // decides the notes and the amount row, the quantity and the price the amount).
+    for (int a : {0, 2, 5})
+        for (int b : {0, 2, 5})
+            if (a < b) EXPECT_FALSE(changedAreas[a].intersects(changedAreas[b])) << a << " over " << b;
+}
+
 struct KeyScript {
     const char* name;
     bool pressBeforeShow;  // the press happened before the dialog was there

@@ -56,14 +56,18 @@ TEST(StockNumWidget, GroupsWhileTypingInLocalesWithAndWithoutSeparators)
     }
 }
 
-TEST(StockNumWidget, RefusesSignsLettersAndLeadingZeros)
+// A fraction of a share stays as typed ("1.5" never turns into 15), so that the ticket can
+// say orders take whole shares; it reads as no quantity.
+TEST(StockNumWidget, RefusesSignsLettersAndLeadingZerosAndKeepsAFractionAsTyped)
 {
-    const std::pair<const char*, const char*> cases[] = {{"-5", "5"}, {"0", ""}, {"12a3", "123"}, {"1.5", "15"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"-5", "5"}, {"05", "0"}, {"12a3", "123"}, {"1.5", "1.5"}, {"0.5", "0.5"}, {"1234.25", "1,234.25"}, {"2.505", "2.50"}};
     LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const auto& [typed, shown] : cases) {
         Entry e;
         QTest::keyClicks(e.edit, QString::fromLatin1(typed));
         EXPECT_EQ(e.edit->text(), QString::fromLatin1(shown)) << typed;
+        if (QString::fromLatin1(shown).contains(QLatin1Char('.'))) EXPECT_EQ(e.widget->value(), 0) << typed;
     }
 }
 

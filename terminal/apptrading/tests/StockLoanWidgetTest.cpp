@@ -3,6 +3,7 @@
 #include "StockLoanTableModel.h"
 #include "StockLoanWidget.h"
 #include "StockNumWidget.h"
+#include "TradePrompts.h"
 
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/Utility.h>
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
@@ -130,6 +132,7 @@ protected:
         s.findUsStock = [](const QString& code) { return usStock(code); };
         s.message = [this](const QString& title, const QString& text, bool withCancel) {
             messages << title + QLatin1Char('|') + text;
+            if (withCancel && duringQuestion) duringQuestion();
             return withCancel ? answerQuestion : 1;
         };
         s.confirmWanted = [] { return true; };
@@ -226,6 +229,7 @@ protected:
     QStringList messages;
     QList<QList<QString>> confirmations;
     std::function<void()> duringConfirm;
+    std::function<void()> duringQuestion;
     QSemaphore slowGate;
     int pageRows = 30;
     bool failSearch = false;
@@ -535,6 +539,71 @@ TEST_F(StockLoanWidgetTest, NotLoggedInAsksForTheLoginOnly)
     EXPECT_EQ(login.count(), 1);
     EXPECT_TRUE(inserts.empty());
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The trade account locked while one of the dialog's questions is open (or before a click on
+// a cancel): whatever the question is answered, nothing goes for the locked account.
+TEST_F(StockLoanWidgetTest, ALockWhileAQuestionIsOpenSendsNothing)
+{
+    // Above the lendable quantity: the order is asked about, then confirmed.
+    lendableShares = 50;
+    loadAndWait(QStringLiteral("AAPL"));
+    orders = {loanOrder(QStringLiteral("TSLA"), QStringLiteral("L-1"), 1)};
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(QV::RspInfoField{});
+    settle();
+    const auto lock = [this] { loggedIn = false; };
+    const struct {
+        const char* what;
+        bool cancel;
+        bool ask;
+        std::function<void()>* during;
+    } cases[] = {
+        {"more than lendable", false, false, &duringQuestion},
+        {"the order's confirmation", false, false, &duringConfirm},
+        {"the cancel's question", true, true, &duringCancelQuestion},
+        {"a cancel clicked while locked", true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        loggedIn = true;
+        askBeforeCancel = c.ask;
+        duringQuestion = duringConfirm = duringCancelQuestion = nullptr;
+        if (c.during) *c.during = lock;
+        else lock();
+        QSignalSpy login(dialog.get(), &StockLoanWidget::sigLogin);
+        if (c.cancel) {
+            QTest::mouseClick(dialog->orderView()->viewport(), Qt::LeftButton, {},
+                              dialog->orderView()->visualRect(dialog->orderModel()->index(0, 3)).center());
+        } else {
+            dialog->quantityInput()->setLText(QStringLiteral("100"));
+            dialog->submitButton()->click();
+        }
+        settle();
+        if (!c.cancel) EXPECT_EQ(messages.size(), 1) << "the question was not asked";
+        messages.clear();
+        EXPECT_TRUE(inserts.empty());
+        EXPECT_TRUE(cancels.empty());
+        if (!c.during) EXPECT_EQ(login.count(), 1);
+    }
+}
+
+// The dialog's own question is one the lock closes, as declined.
+TEST_F(StockLoanWidgetTest, TheLockClosesTheDialogsQuestionAsDeclined)
+{
+    const auto ask = StockLoanWidget::defaultServices().message;
+    QTimer::singleShot(0, [] { TradePrompts::closeOpenQuestions(); });
+    // A box the lock missed is closed at the limit, so that the test fails instead of hanging.
+    bool missed = false;
+    QObject guard;
+    QTimer::singleShot(5000, &guard, [&missed] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            missed = true;
+            box->close();
+        }
+    });
+    EXPECT_NE(ask(loanText(394), loanText(1026), true), 1);
+    EXPECT_FALSE(missed) << "the lock left the question open";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(StockLoanWidgetTest, InsertErrorIsShownOncePerSubmission)

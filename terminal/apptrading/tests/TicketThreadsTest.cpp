@@ -20,6 +20,8 @@
 #include <atomic>
 #include <cstring>
 #include <chrono>
+#include <QSignalSpy>
+
 #include <memory>
 #include <thread>
 
@@ -62,10 +64,20 @@ TEST(TicketThreads, TheBookChannelReadsTheFollowKindWhileTheTraderChangesIt)
     std::atomic<bool> stop{false};
     std::atomic<int> books{0};
     // The channel raises its books on its own thread into the ladder, directly.
+    // A book of one level a side: bid 9.99, ask 10.01.
+    SimulationTradeSellBuyStruct book;
+    SimulationTradeSellBuyStruct::Row bid, ask;
+    bid.price.value = 9.99;
+    bid.price.text = QStringLiteral("9.99");
+    bid.volume.value = 100;
+    ask.price.value = 10.01;
+    ask.price.text = QStringLiteral("10.01");
+    ask.volume.value = 200;
+    book.buy << bid;
+    book.sell << ask;
     std::thread feed([&] {
         while (!stop.load()) {
-            SimulationTradeSellBuyStruct rows;
-            emit channel->sigTick(rows, key);
+            emit channel->sigTick(book, key);
             ++books;
         }
     });
@@ -77,6 +89,14 @@ TEST(TicketThreads, TheBookChannelReadsTheFollowKindWhileTheTraderChangesIt)
     stop = true;
     feed.join();
     QCoreApplication::processEvents();
+    // The books reached the ladder through all of it, and the kind last chosen is the one that
+    // is followed: the bid, then the ask.
+    QSignalSpy follow(&ladder, &MiniStockSellOrBuyWidget::sigFollowPrice);
+    ladder.setFollowType(6);
+    ladder.setFollowType(1);
+    ASSERT_EQ(follow.count(), 2);
+    EXPECT_DOUBLE_EQ(follow.at(0).at(0).toDouble(), 9.99);
+    EXPECT_DOUBLE_EQ(follow.at(1).at(0).toDouble(), 10.01);
 }
 
 // Condition cancels and loan requests go out from the pages' workers while floating tickets are

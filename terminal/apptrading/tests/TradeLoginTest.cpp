@@ -136,7 +136,10 @@ TEST(TradeLogin, RefusalsReenableTheButtonAndSayWhy)
         const char* message;
         QString box;
     } cases[] = {
-        {"7", "", "", lt(593) + "|" + lt(525)},
+        // A server that refuses or cuts the connection is not reachable; the network is fine.
+        {"7", "", "", lt(593) + "|" + lt(9747)},
+        {"56", "", "", lt(593) + "|" + lt(9747)},
+        {"6", "", "", lt(593) + "|" + lt(525)},
         // No answer in time, and a server whose identity failed the check: each says so.
         {"28", "-99999", "", lt(593) + "|" + lt(9740)},
         {"60", "-99999", "", lt(593) + "|" + lt(9741)},

@@ -37,6 +37,7 @@
 #include <QKeyEvent>
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -347,6 +348,51 @@ TEST_F(TicketOrders, RefusalsSendNothing)
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(field(orders[0], "vol"), "350");
     EXPECT_EQ(field(orders[0], "openclose"), "2");
+}
+
+// A buy of more than the funds buy is not sent without a word: the trader is told the most he
+// can buy; within it the order goes.
+TEST_F(TicketOrders, ABuyAboveTheMaximumSaysWhyNothingGoes)
+{
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("100"));
+    ASSERT_TRUE(waitUntil([&] {
+        panel->refreshQuantities(true);
+        return panel->maxView()->maxBuy() > 0;
+    })) << "no maximum";
+    const qint64 most = panel->maxView()->maxBuy();
+    enter(QStringLiteral("10.50"), QString::number(most + 100));
+    panel->slotBuy();
+    EXPECT_TRUE(recorder.confirmations.isEmpty());
+    ASSERT_EQ(recorder.notices.size(), 1);
+    EXPECT_EQ(recorder.notices.at(0),
+              tx(9655).arg(QStringLiteral("%L1").arg(most + 100), QStringLiteral("%L1").arg(most)));
+    recorder.notices.clear();
+    recorder.now += panel->duplicateWindowMs() + 1;
+    enter(QStringLiteral("10.50"), QString::number(most));
+    panel->slotBuy();
+    EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.notices.join(" / ").toStdString();
+    const auto orders = ordersAfter(1);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(field(orders[0], "vol"), std::to_string(most));
+}
+
+// A US quantity typed as a fraction of a share stays on screen, and the buy says that orders
+// take whole shares instead of sending ten times the quantity or nothing without a word.
+TEST_F(TicketOrders, AFractionOfAShareTypedIsRefusedWithItsReason)
+{
+    load(QStringLiteral("AAPL"), 9, 1);
+    panel->priceLine()->setLText(QStringLiteral("10.50"));
+    QLineEdit* quantity = panel->numWidget()->getPLineEdit();
+    quantity->clear();
+    quantity->setFocus();
+    QTest::keyClicks(quantity, QStringLiteral("0.5"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("0.5"));
+    panel->slotBuy();
+    EXPECT_TRUE(recorder.confirmations.isEmpty());
+    ASSERT_EQ(recorder.notices.size(), 1);
+    EXPECT_EQ(recorder.notices.at(0), tx(9666));
+    EXPECT_TRUE(ordersAfter(0).empty());
 }
 
 // The ticket's own notices: never modal, one at a time (a newer one replaces it), and the

@@ -23,6 +23,7 @@
 #include <QV/Testing/ServerClock.h>
 
 #include <SarvikBLL/AppTradingChannel.h>
+#include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/OMSTradeChannel.h>
@@ -498,6 +499,38 @@ TEST_F(TradingPageBackend, AnotherAccountLoggedInAfterALogoutSeesNothingOfTheFir
     for (int i = 0; i < messages->list()->shownCount(); ++i)
         EXPECT_TRUE(messages->list()->dealAt(i)->orderId.contains(secondAccount))
             << messages->list()->dealAt(i)->orderId.toStdString();
+    EXPECT_TRUE(informed.isEmpty()) << informed.join(" / ").toStdString();
+}
+
+// The idle lock drops the account from the page; the unlock with the trade password keeps the
+// order system's session, and the page shows the account again without a press on refresh.
+TEST_F(TradingPageBackend, AnUnlockAfterTheIdleLockShowsThePositionsAndFundsAgain)
+{
+    const auto user = demoUser("13800138000");
+    setDeviceBoundInIni(true);
+    auto& p = ready();
+    const auto assetsShown = [&] {
+        for (const auto& row : p.assetPanel()->totals()->shownRows())
+            if (row.second != QLatin1String("--")) return true;
+        return false;
+    };
+    pressLogin();
+    ASSERT_TRUE(typeTradePassword(user.tradePassword));
+    ASSERT_TRUE(tablesFilled());
+    ASSERT_TRUE(waitUntil(assetsShown)) << "no assets";
+
+    FrameManager::getInstance()->FrameManagerSendMessage(QVariant::fromValue(RwhfInfoData(8)));
+    drainEvents();
+    ASSERT_FALSE(LocalMemoryCache::getInstance()->getAccountLoginStatus());
+    expectNoAccountShown(p, QString::fromStdString(user.fundsAccount), "locked");
+    EXPECT_EQ(p.tablePanel()->positionsPage()->table()->rowCount(), 0);
+
+    pressLogin();
+    ASSERT_TRUE(typeTradePassword(user.tradePassword));
+    // Well inside the positions' own refresh, which would bring them back by itself.
+    EXPECT_TRUE(waitUntil([&] { return p.tablePanel()->positionsPage()->table()->rowCount() > 0; }, 10000))
+        << "the positions stay empty after the unlock";
+    EXPECT_TRUE(waitUntil(assetsShown, 10000)) << "the funds stay \"--\" after the unlock";
     EXPECT_TRUE(informed.isEmpty()) << informed.join(" / ").toStdString();
 }
 

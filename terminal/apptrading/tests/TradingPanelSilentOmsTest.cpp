@@ -7,6 +7,7 @@
 
 #include <QV/Testing/OmsServer.h>
 #include <ordersystem/Comm/MessageId.h>
+#include <ordersystem/Comm/TradeEnums.h>
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSManager.h>
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -158,6 +160,56 @@ TEST_F(SilentOrderSystem, ALateAnswerClosesTheOrdersUnknownBox)
             << "the unknown box stays under the answer's";
         EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 0);
     }
+}
+
+// Sent into a frozen order system that then loses the link before reading it: the order list
+// read at the login again lacks it, so the trader is told it was not placed, not left to guess
+// from a row that went.
+TEST_F(SilentOrderSystem, AnUnknownOrderTheOrderSystemNeverHadIsNamedAsNotPlaced)
+{
+    StockSearch s = ticketStock(QStringLiteral("00700"), 7);
+    panel->setStock(s, true);
+    panel->priceLine()->setLText(QStringLiteral("10.70"));
+    panel->numWidget()->setLText(QStringLiteral("200"));
+    server->setStalled(true);
+    panel->slotBuy();
+    ASSERT_EQ(recorder.confirmations.size(), 1);
+    const QString order = tx(166) + QStringLiteral(" 00700 200 @ 10.70");
+    ASSERT_TRUE(waitUntil([&] { return told(tx(9165).arg(order)) == 1; }, 5000))
+        << recorder.informed.join(" / ").toStdString();
+    // Its bytes die with the link: the server comes back without ever having read them.
+    server->dropClients();
+    ASSERT_TRUE(server->waitForNoClients());
+    server->setStalled(false);
+    ASSERT_TRUE(waitUntil([&] { return told(tx(9190).arg(order)) == 1; }, 30000))
+        << recorder.informed.join(" / ").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return panel->unknownBoxes().isEmpty(); }, 2000));
+    EXPECT_EQ(told(tx(9169).arg(order)), 0) << "said answered";
+    EXPECT_FALSE(toldFailure());
+    EXPECT_TRUE(OMSTradeChannel::getInstance()->getEntrustList().isEmpty());
+}
+
+// A condition order refused with a number the error table lacks is told with the order
+// system's words and the number, not in an empty "Result:" box.
+TEST_F(SilentOrderSystem, ARefusedConditionOrderIsToldWithItsWordsWhenTheTableLacksItsNumber)
+{
+    server->setRequestError(QV::MSG_REQ_COND_ORDER_INSERT, 3999, "outside the trading hours", 1);
+    reqCondOrderdata c;
+    std::memset(&c, 0, sizeof c);
+    std::strncpy(c.code, "00700", sizeof c.code - 1);
+    c.exchange = QV::EXCHANGE_HKEX;
+    c.volume = 100;
+    c.price = 290;
+    c.triggerPrice = 295;
+    c.conditionType = QV::COND_ORDER_STOP;
+    c.priceReference = '0';
+    c.compareOperator = '3';
+    c.side = QV::DIRECTION_SELL;
+    ASSERT_EQ(OMSTradeChannel::getInstance()->reqConditionOrder(0, c), 0);
+    ASSERT_TRUE(waitUntil([&] { return toldFailure(); }, 5000)) << recorder.informed.join(" / ").toStdString();
+    const QString expected = tx(464) + QStringLiteral(":   ") +
+                             tx(9186).arg(3999).arg(QStringLiteral("outside the trading hours"));
+    EXPECT_EQ(told(expected), 1) << recorder.informed.join(" / ").toStdString();
 }
 
 // Told beside the trader's work, not over it: no modal box, the keyboard stays; once however

@@ -213,8 +213,11 @@ void MessageDialog::resizeEvent(QResizeEvent* event)
     const int row = H - ch - 15;
     if (m_checkBox->isHidden()) {
         if (!m_cancelBtn->isHidden()) {
-            m_cancelBtn->move((W - cw - kw - 20) / 2, row);
-            m_confirmBtn->move(m_cancelBtn->x() + kw + 20, row);
+            // Confirm left, cancel right, as in every other question of the terminal (the
+            // order confirmations, the check-box variant): a trader's hand finds each where
+            // it always is.
+            m_confirmBtn->move((W - cw - kw - 20) / 2, row);
+            m_cancelBtn->move(m_confirmBtn->x() + cw + 20, row);
         } else {
             m_confirmBtn->move((W - cw) / 2, row);
         }

@@ -220,6 +220,22 @@ TEST(MessageDialogTest, BrokerPagesOpenOverHttps)
     MessageDialog::setUrlOpener([](const QUrl&) { return false; });
 }
 
+// A question's confirm button stands left of its cancel, with or without the check box, as in
+// the order confirmations.
+TEST(MessageDialogTest, AQuestionHasItsConfirmLeftOfItsCancel)
+{
+    for (bool hideCheckBox : {true, false}) {
+        MessageDialog d("Question", hideCheckBox, false);
+        d.SetSizeFont("Cancel this order again?", 12);
+        d.show();
+        QPushButton* confirm = d.findChild<QPushButton*>("systemBtn");
+        QPushButton* cancel = d.findChild<QPushButton*>("cancelButton");
+        ASSERT_TRUE(confirm && cancel);
+        EXPECT_LT(confirm->geometry().right(), cancel->geometry().left()) << hideCheckBox;
+        EXPECT_EQ(confirm->y(), cancel->y());
+    }
+}
+
 TEST(NewMessageBoxTest, SizeFollowsParagraphs)
 {
     NewMessageBox box("Notice", 12);

@@ -131,7 +131,12 @@ StockLoanWidget::Services StockLoanWidget::defaultServices()
     s.findStock = [](const QString& code, int exchange) { return StockSearchCache::getInstance()->quickGet(code, exchange); };
     s.findUsStock = [](const QString& code) { return StockSearchCache::getInstance()->usGet(code); };
     s.message = [](const QString& title, const QString& text, bool withCancel) {
-        return showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, !withCancel, nullptr);
+        if (!withCancel) return showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
+        // A question is one of the open trade questions, which a lock of the account closes.
+        MessageDialog box(title, true, false, nullptr);
+        box.setAttribute(Qt::WA_DeleteOnClose, false);
+        box.SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
+        return TradePrompts::execQuestion(box);
     };
     s.cancelWanted = [] { return ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::CancelOrderWindow); };
     s.confirmCancel = [](const QString& title, const QString& text) {
@@ -575,7 +580,9 @@ void StockLoanWidget::onSubmit()
         done();
         return;
     }
-    if (quantity > m_lendable && m_services.message(tx(394), tx(1026), true) != 1) {
+    // A question's own event loop may see the account locked: nothing is sent for it then.
+    const auto lockedMeanwhile = [this] { return !m_services.loggedIn(); };
+    if (quantity > m_lendable && (m_services.message(tx(394), tx(1026), true) != 1 || lockedMeanwhile())) {
         done();
         return;
     }
@@ -585,7 +592,7 @@ void StockLoanWidget::onSubmit()
         if (m_stock.instrumentType != 0x20000) code += QLatin1Char('.') + Utility::exchangeIntToShortName(m_stock.exchange);
         lines << code << tx(1000) << quantityText << tx(269)
               << confirmFeeText(m_info.locateFee, m_info.minLocateFee, quantity, currencyText(m_stock.exchange));
-        if (m_services.confirm(tx(1023), pos() + QPoint(50, 50), lines) != 1) {
+        if (m_services.confirm(tx(1023), pos() + QPoint(50, 50), lines) != 1 || lockedMeanwhile()) {
             done();
             return;
         }
@@ -593,7 +600,7 @@ void StockLoanWidget::onSubmit()
     // As for the ticket's orders: while one alike has no answer, the same goes again only when
     // the trader says so.
     if (awaitsLoanOrderAlike(m_stock.code, m_stock.exchange, quantity)
-        && !(m_services.askRepeat && m_services.askRepeat(tx(394), tx(kTextRepeatUnanswered)))) {
+        && (!(m_services.askRepeat && m_services.askRepeat(tx(394), tx(kTextRepeatUnanswered))) || lockedMeanwhile())) {
         done();
         return;
     }
@@ -837,6 +844,11 @@ void StockLoanWidget::onOrderListClicked(const QModelIndex& index)
 
 void StockLoanWidget::cancelLoanOrder(const LoanStockOrder& row)
 {
+    // A locked account cancels nothing; the login comes first, as for a new loan order.
+    if (!m_services.loggedIn()) {
+        emit sigLogin();
+        return;
+    }
     const AwaitedLoan* earlier = awaitedCancel(row.orderId);
     // One cancel at a time: while the last one awaits its answer, nothing goes.
     if (m_cancelsLeaving.contains(row.orderId) || (earlier && !earlier->unknown)) return;
@@ -844,6 +856,8 @@ void StockLoanWidget::cancelLoanOrder(const LoanStockOrder& row)
     // The answer's own event loop may see pushes, so the order is looked up again by its id
     // afterwards.
     const auto stillQueued = [this, &row] {
+        // Locked while asked: the question's OK sends nothing.
+        if (!m_services.loggedIn()) return false;
         bool queued = false;
         for (const LoanStockOrder& o : m_services.loanOrders ? m_services.loanOrders() : m_loanOrders)
             if (o.orderId == row.orderId) queued = o.status == QV::ORDER_STATUS_PENDING || o.status == QV::ORDER_STATUS_NEW;

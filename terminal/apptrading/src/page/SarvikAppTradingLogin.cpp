@@ -3,6 +3,7 @@
 
 #include <SarvikAppTrading/SarvikAppTrading.h>
 
+#include "AppTablePanel.h"
 #include "BindDialog.h"
 #include "SetTradePassword.h"
 #include "StockLoanWidget.h"
@@ -212,10 +213,14 @@ void SarvikAppTrading::onTradeLoginClosed(bool loggedIn)
         return;
     }
     if (m_reloginTimer->isActive()) m_reloginTimer->stop();
+    // The dialog marks the order system's session as logged in only after this: set already, it
+    // was kept (an unlock), and no login answer follows to fill the account in again.
+    const bool sessionKept = SystemSingleton::getInstance()->getFristLogin();
     m_loggedAccount = SystemSingleton::getInstance()->getFoundsAccount();
     // A binding the dialog made is the page's too.
     if (TradePswDialog::readDeviceBound(SettingSingleton::getInstance()->getCurrentUserIni())) m_deviceBound = true;
     m_tradingPanel->onTradeLogin();
+    if (sessionKept) m_tablePanel->reloadAccount();
     if (m_stockLoan && m_stockLoan->isVisible()) {
         m_stockLoan->updateLoginState();
         m_stockLoan->startLoadStock();
@@ -260,5 +265,5 @@ void SarvikAppTrading::onTransPwd(const QVector<QString>& r)
         if (m_services.inform) m_services.inform(text(394), message.isEmpty() ? code : message);
         return;
     }
-    if (m_services.inform) m_services.inform(text(524), text(525));
+    if (m_services.inform) m_services.inform(text(524), BindDialog::transportFailureText(outcome));
 }

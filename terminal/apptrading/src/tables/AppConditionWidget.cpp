@@ -17,6 +17,7 @@
 #include <SarvikChartLib/PRadioButton.h>
 #include <SarvikChartLib/TableHeaderOrder.h>
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QAction>
@@ -47,6 +48,19 @@ constexpr int kPage = 50;
 QString txt(int n) { return LTranslater::getTranstext(n); }
 int fontSize() { return ScreensDpi::getInstance().getFontsize(); }
 QString iniPath() { return SettingSingleton::getInstance()->getCurrentUserIni(); }
+
+// A refused change or cancel, as today's orders tell theirs: the error table's text for its
+// number, else the order system's own words, else that it gave none; never an empty box.
+QString refusalText(const QV::RspInfoField& info)
+{
+    const QString number = QString::number(info.ErrorID);
+    const QString table = OmsErrorMessage::errorMsg(number).trimmed();
+    if (!table.isEmpty()) return QStringLiteral("%1 (%2)").arg(table, number);
+    const QString words =
+        QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg))).trimmed();
+    if (!words.isEmpty()) return txt(9696).arg(number, words);
+    return txt(9660).arg(number);
+}
 
 // In the language of the moment, which a page built after a change of language shows.
 QStringList headers()
@@ -617,8 +631,8 @@ void AppConditionWidget::slotPushed(TradeConditionNodeData r)
 void AppConditionWidget::slotUpdateAnswer(QV::RspInfoField info)
 {
     if (info.ErrorID == 0) return;
-    const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
-    notice(info.ErrorID, txt(463), txt(464) + QStringLiteral(":   ") + message);
+    // The error table's text, else the order system's words, else the number: told as it is.
+    notice(-1, txt(463), txt(464) + QStringLiteral(":   ") + refusalText(info));
 }
 
 void AppConditionWidget::slotCancelAnswered(QString orderId, int)
@@ -632,8 +646,7 @@ void AppConditionWidget::slotCancelAnswer(QV::RspInfoField info)
 {
     // Its text only: which cancel it answers comes with slotCancelAnswered.
     if (info.ErrorID == 0) return;
-    const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
-    notice(info.ErrorID, txt(465), txt(464) + QStringLiteral(":   ") + message);
+    notice(-1, txt(465), txt(464) + QStringLiteral(":   ") + refusalText(info));
 }
 
 void AppConditionWidget::slotRespCancelCondition(ReceiveNomalHeader&, QString&) {}

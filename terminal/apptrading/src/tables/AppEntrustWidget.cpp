@@ -380,6 +380,7 @@ void AppEntrustWidget::setTradeLogin(bool on)
         m_freshOrders.clear();
         m_unknown.clear();
         m_sentOrders.clear();
+        m_goneTold.clear();
     } else {
         m_bTradeLogin = true;
         noteAccount();
@@ -401,6 +402,7 @@ void AppEntrustWidget::noteAccount()
         m_busy.clear();
         m_unknownRequests.clear();
         m_sentOrders.clear();
+        m_goneTold.clear();
     }
     m_account = account;
 }
@@ -411,6 +413,34 @@ void AppEntrustWidget::clearData()
     if (m_pEntrustTable->rowCount() > 0) clearEntrustRows();
     if (m_pTradeTable->rowCount() > 0) m_pTradeTable->clearRow();
     m_bFilled = false;
+}
+
+void AppEntrustWidget::tellGoneOrders(const QList<TradeEntrustNodeData>& working)
+{
+    const QList<TradeEntrustNodeData> cache = OMSTradeChannel::getInstance()->getEntrustList();
+    QSet<QString> listed;
+    for (const auto& d : cache) listed.insert(d.orderId);
+    QList<TradeEntrustNodeData> gone;
+    for (const auto& d : working)
+        if (!listed.contains(d.orderId) && !m_goneTold.contains(d.orderId)) gone << d;
+    if (gone.isEmpty()) return;
+    const auto name = [](const TradeEntrustNodeData& d) {
+        return QStringLiteral("%1 (%2)").arg(d.orderId, getCodeText(d.code, d.exchange, d.securityKind));
+    };
+    QStringList names;
+    for (const auto& d : gone) {
+        names << name(d);
+        m_goneTold.insert(d.orderId);
+    }
+    QV_LOG_ERROR(kLog, "working orders no longer listed by the order system: %s", names.join(QStringLiteral(", ")).toUtf8().constData());
+    QSet<QString> own;
+    for (const auto& d : gone)
+        if (OMSTradeChannel::getInstance()->isOwnOrder(d.orderId)) own.insert(d.orderId);
+    // One notice for them all, whether the page is shown or not: it is told at the login that
+    // read the list, not when the trader next opens the page.
+    const QString text = GoneOrdersNotice::text(gone, own, name);
+    if (m_notice) m_notice(-1, txt(394), text);
+    else GoneOrdersNotice::open(txt(394), text);
 }
 
 void AppEntrustWidget::takeChannelOrders()
@@ -453,21 +483,7 @@ void AppEntrustWidget::takeChannelOrders()
     }
     m_entrustList = cache;
     rebuildEntrustPos();
-    QList<TradeEntrustNodeData> gone;
-    for (const auto& d : working)
-        if (!m_entrustPos.contains(d.orderId)) gone << d;
-    if (!gone.isEmpty()) {
-        const auto name = [](const TradeEntrustNodeData& d) {
-            return QStringLiteral("%1 (%2)").arg(d.orderId, getCodeText(d.code, d.exchange, d.securityKind));
-        };
-        QStringList names;
-        for (const auto& d : gone) names << name(d);
-        QV_LOG_ERROR(kLog, "working orders no longer listed by the order system: %s", names.join(QStringLiteral(", ")).toUtf8().constData());
-        QSet<QString> own;
-        for (const auto& d : gone)
-            if (OMSTradeChannel::getInstance()->isOwnOrder(d.orderId)) own.insert(d.orderId);
-        for (const QString& text : GoneOrdersNotice::texts(gone, own, name)) notice(-1, txt(394), text);
-    }
+    tellGoneOrders(working);
     // One row per order id, whatever the list holds: a repeated id keeps its last record.
     QHash<QString, int> seen;
     seen.reserve(m_entrustList.size());

@@ -226,6 +226,8 @@ private:
     void fillTradeTable(const QList<TradeOverInfoData>& list);
     QList<TradeEntrustNodeData> preparedList() const;
     void takeChannelOrders();
+    // Names, once, the orders of `working` that the channel's list no longer holds.
+    void tellGoneOrders(const QList<TradeEntrustNodeData>& working);
     void removeEntrustRow(int row);
     void clearEntrustRows();
     void rebuildRowIndex();
@@ -387,6 +389,7 @@ private:
     QHash<QString, Underway> m_busy;
     QHash<QString, Underway> m_unknownRequests; // order id -> its request of unknown outcome
     QSet<QString> m_refusalTold; // orders whose request's refusal the answer told already
+    QSet<QString> m_goneTold;    // working orders told as no longer listed
     quint64 m_nextSerial = 0;
     UnknownOutcomeNotice m_unknown;
     bool m_bRevealPending = false;

@@ -381,6 +381,15 @@ void AppEntrustWidget::sendUpdateOrder(TradeEntrustUpdateData& data)
         notice(-1, txt(475), txt(kTextChangeNotSentBusy));
         return;
     }
+    // A change carries whole shares: a fractional order's would go out cut.
+    const int row = rowOfOrder(data.orderId);
+    if (row >= 0 && !wholeQuantity(recordAt(row).volume)) {
+        restorePrice(data.orderId);
+        m_strUpdateOrder.clear();
+        m_dblUpdatePrice = 0;
+        notice(-1, txt(475), txt(kTextChangeNotSentFraction));
+        return;
+    }
     if (m_unknownRequests.contains(data.orderId)) {
         const int row = rowOfOrder(data.orderId);
         const bool asked = row >= 0 && confirmRepeat(recordAt(row), true);

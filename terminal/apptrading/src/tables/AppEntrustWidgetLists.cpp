@@ -228,7 +228,11 @@ void AppEntrustWidget::slotRespEntrustList(QV::RspInfoField)
     noteAccount();
     m_bListAnswered = true;
     if (isHidden()) {
-        // Read when the page is shown again.
+        // Read when the page is shown again; the working orders the list lacks are told now.
+        QList<TradeEntrustNodeData> working;
+        for (const auto& d : m_entrustList)
+            if (isOrderStatusActive(d.status, 1)) working << d;
+        tellGoneOrders(working);
         m_bStale = true;
         return;
     }
@@ -385,7 +389,21 @@ void AppEntrustWidget::insertSortedRow(const TradeEntrustNodeData& data)
 {
     const bool wasEmpty = m_pEntrustTable->rowCount() == 0;
     const int row = sortedRowFor(data);
+    // The row under the pointer stays under it when a row arrives above it: a click aimed at
+    // a row's button acts on that row, not on the one the new row pushed there.
+    QWidget* view = m_pEntrustTable->viewport();
+    const QPoint pointer = view->mapFromGlobal(QCursor::pos());
+    const int under = view->isVisible() && view->rect().contains(pointer) ? m_pEntrustTable->rowAt(pointer.y()) : -1;
     m_pEntrustTable->insertRow(row);
+    if (under >= 0 && row <= under) {
+        QScrollBar* bar = m_pEntrustTable->verticalScrollBar();
+        const int step = m_pEntrustTable->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                             ? 1
+                             : m_pEntrustTable->rowHeight(row);
+        // The range grows with the insert once the view lays it out: it is made room for now.
+        bar->setMaximum(bar->maximum() + step);
+        bar->setValue(bar->value() + step);
+    }
     for (auto it = m_rowIndex.begin(); it != m_rowIndex.end(); ++it) {
         if (it.value() >= row) ++it.value();
     }

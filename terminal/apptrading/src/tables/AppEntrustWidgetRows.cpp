@@ -479,6 +479,11 @@ OperateButtons* AppEntrustWidget::createButtons(int row)
     connect(buttons, &OperateButtons::sigRevokeClicked, this, &AppEntrustWidget::slotCancelOrder);
     connect(buttons, &OperateButtons::sigChangeClicked, this,
             [this, buttons] { openModifyForRow(rowOfButtons(buttons)); });
+    connect(buttons, &OperateButtons::sigChangeRefusedClicked, this, [this, buttons] {
+        const int row = rowOfButtons(buttons);
+        const QString why = row >= 0 ? changeRefusal(recordAt(row)) : QString();
+        if (!why.isEmpty()) notice(-1, txt(475), why);
+    });
     return buttons;
 }
 
@@ -488,6 +493,7 @@ void AppEntrustWidget::setButtonsState(OperateButtons* buttons, const TradeEntru
     const bool busy = m_busy.contains(data.orderId) || m_asking.contains(data.orderId);
     buttons->setButtonsEnabled(cancellable && !busy);
     buttons->setChangeEnabled(cancellable && isModifiable(data) && !busy);
+    buttons->setChangeRefusal(changeRefusal(data));
     buttons->setVisible(cancellable);
 }
 

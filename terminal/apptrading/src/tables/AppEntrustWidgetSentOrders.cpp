@@ -241,6 +241,12 @@ void AppEntrustWidget::openModifyForRow(int row)
     if (checkTradeLock() || row < 0) return;
     m_editNode = recordAt(row);
     if (m_busy.contains(m_editNode.orderId) || m_asking.contains(m_editNode.orderId)) return;
+    // The modify window and the change it sends carry whole shares: a fractional order would go
+    // out cut to a whole number. Refused as the row's own change refuses it.
+    if (!wholeQuantity(m_editNode.volume)) {
+        notice(-1, txt(475), txt(kTextChangeNotSentFraction));
+        return;
+    }
     const StockSearch stock = m_editNode.exchange == 9
                                   ? StockSearchCache::getInstance()->usGet(m_editNode.code)
                                   : StockSearchCache::getInstance()->quickGet(m_editNode.code, m_editNode.exchange);

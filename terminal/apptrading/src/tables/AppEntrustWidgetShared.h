@@ -138,6 +138,16 @@ inline bool isModifiable(const TradeEntrustNodeData& d)
 {
     return d.exchange != 5 && d.exchange != 6 && d.orderType != 1 && hasPriceSteps(d.exchange);
 }
+// Why an order can never be changed, for the trader who presses its disabled change button;
+// empty for one that can.
+constexpr int kTextMainlandNotChanged = 9191;
+constexpr int kTextMarketNotChanged = 9192;
+inline QString changeRefusal(const TradeEntrustNodeData& d)
+{
+    if (d.exchange == 5 || d.exchange == 6) return txt(kTextMainlandNotChanged);
+    if (d.orderType == 1) return txt(kTextMarketNotChanged);
+    return QString();
+}
 inline bool isMarketKind(const TradeEntrustNodeData& d) { return d.orderTypeText == txt(69) || d.orderTypeText == txt(74); }
 
 // A quantity as a whole number for the order system's int fields: NaN and out-of-range

@@ -355,6 +355,13 @@ void AppTablePanel::refresh()
     m_pRefreshBtn->start();
 }
 
+void AppTablePanel::reloadAccount()
+{
+    emit sigRefreshAssets();
+    if (m_pCurrentPage && m_pCurrentPage != m_pPositionsPage && m_pCurrentPage != m_pHistoryPage)
+        m_pCurrentPage->reqTableData();
+}
+
 void AppTablePanel::updatePositions(bool changeState)
 {
     m_pPositionsPage->m_bShowClear = changeState;

@@ -40,6 +40,9 @@ public:
     void cancelAllIfEntrust();
     void reSetSize();
     void updatePositions(bool changeState);
+    // The account's funds (and with them its positions) and the shown list asked again: an
+    // unlock keeps the order system's session, so nothing else brings back what the lock dropped.
+    void reloadAccount();
     void sendWatchListStock(const StockSearch& stock);
 
     // The trading message hub's two receivers; the frame connects them to the hub.

@@ -5,18 +5,20 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
-// The notice of working orders the order system no longer lists (a restarted server). The
-// trader's own orders, sent from this terminal, are named first, then the others, the latest
-// first; every order is named, at most ten to a box, so that none is cut away.
+class QWidget;
+
+// The notice of working orders the order system no longer lists (a restarted server): one
+// notice naming every order, the trader's own (sent from this terminal) first, then the
+// others, the latest first. GUI thread.
 class GoneOrdersNotice {
 public:
-    static constexpr int kPerBox = 10;
-
-    // The boxes' texts in the order they are shown; `name` names one order.
-    static QStringList texts(QList<TradeEntrustNodeData> gone, const QSet<QString>& ownIds,
-                             const std::function<QString(const TradeEntrustNodeData&)>& name);
+    // The notice's text; `name` names one order.
+    static QString text(QList<TradeEntrustNodeData> gone, const QSet<QString>& ownIds,
+                        const std::function<QString(const TradeEntrustNodeData&)>& name);
+    // Opens the notice: not modal, so that it holds up nothing behind it, and its text scrolls,
+    // so that every order of a long list can be read. It deletes itself when closed.
+    static QWidget* open(const QString& title, const QString& text);
 };

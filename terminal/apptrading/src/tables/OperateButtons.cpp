@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpacerItem>
@@ -61,10 +62,28 @@ OperateButtons::OperateButtons(QWidget* parent, int row)
     layout->addWidget(m_revokeBtn);
     layout->addSpacerItem(gap());
     connect(m_changeBtn, &QPushButton::clicked, this, &OperateButtons::sigChangeClicked);
+    m_changeBtn->installEventFilter(this);
     connect(m_revokeBtn, &QPushButton::clicked, this, &OperateButtons::sigRevokeClicked);
 }
 
 void OperateButtons::setChangeEnabled(bool enabled) { m_changeBtn->setEnabled(enabled); }
+
+void OperateButtons::setChangeRefusal(const QString& why)
+{
+    m_changeRefused = !why.isEmpty();
+    m_changeBtn->setToolTip(m_changeRefused ? why : LTranslater::getTranstext(457));
+}
+
+bool OperateButtons::eventFilter(QObject* watched, QEvent* event)
+{
+    // A disabled button takes no clicks: a press on it is caught here, before it is dropped.
+    if (watched == m_changeBtn && m_changeRefused && !m_changeBtn->isEnabled() &&
+        event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        emit sigChangeRefusedClicked();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void OperateButtons::setButtonsEnabled(bool enabled)
 {

@@ -11,6 +11,9 @@ public:
     OperateButtons(QWidget* parent, int row);
 
     void setChangeEnabled(bool enabled);
+    // Why this order can never be changed (empty: it can be). The disabled button's tool tip
+    // says it, and a press on it asks for it (sigChangeRefusedClicked) instead of doing nothing.
+    void setChangeRefusal(const QString& why);
     void setButtonsEnabled(bool enabled);
     int row() const { return m_row; }
     void setRow(int row) { m_row = row; }
@@ -20,12 +23,15 @@ public:
 signals:
     void sigChangeClicked();
     void sigRevokeClicked();
+    void sigChangeRefusedClicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPushButton* m_changeBtn;
     QPushButton* m_revokeBtn;
     int m_row;
+    bool m_changeRefused = false;
 };

@@ -41,6 +41,11 @@ QString BindDialog::transportFailureText(const QString& transport)
     const QString why = transport.trimmed();
     if (why == QLatin1String("28")) return bindText(kTextNoAnswerInTime);
     if (why == QLatin1String("60")) return bindText(kTextIdentityUnverified);
+    // 7: refused; 52, 55, 56: nothing came back, or the connection was cut. The network
+    // carried the call: it is the server that is not reachable.
+    if (why == QLatin1String("7") || why == QLatin1String("52") || why == QLatin1String("55") ||
+        why == QLatin1String("56"))
+        return bindText(kTextServerUnreachable);
     return bindText(525);
 }
 

@@ -22,6 +22,7 @@ public:
     static QString transportFailureText(const QString& transport);
     static constexpr int kTextNoAnswerInTime = 9740;
     static constexpr int kTextIdentityUnverified = 9741;
+    static constexpr int kTextServerUnreachable = 9747;
     static constexpr int kTextSessionEnded = 9168;
     explicit BindDialog(QWidget* parent = nullptr);
 

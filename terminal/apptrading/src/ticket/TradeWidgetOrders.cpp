@@ -3,6 +3,7 @@
 #include "TradeWidget.h"
 
 #include "ButtonLine.h"
+#include "MaxBuySellView.h"
 #include "MiniStockSellOrBuyWidget.h"
 #include "StockNumWidget.h"
 #include "TradePrompts.h"
@@ -27,6 +28,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
@@ -47,6 +49,8 @@ constexpr int kTextTooLarge = 9651;
 constexpr int kTextZeroPrice = 9652;
 constexpr int kTextZeroTrigger = 9653;
 constexpr int kTextBelowFilled = 9654;
+constexpr int kTextAboveMaxBuy = 9655;
+constexpr int kTextWholeShares = 9666;
 constexpr int kTextSendFailed = 9656;
 constexpr int kTextZeroQuantity = 9658;
 constexpr int kTextPositionPending = 9659;
@@ -82,9 +86,12 @@ void writeCode(char (&field)[32], const QString& code)
 }
 
 // A typed quantity: digits with the group separators of any usual locale. -1 when it is no
-// whole number, -2 when it is beyond the order's 32-bit field.
+// whole number, -2 when it is beyond the order's 32-bit field, -3 when it is a fraction of a
+// share ("0.5": the dot with at most two digits after it is no group separator).
 qint64 parseQuantity(const QString& text)
 {
+    static const QRegularExpression fraction(QStringLiteral("^\\s*[0-9,]*\\.[0-9]{0,2}\\s*$"));
+    if (fraction.match(text).hasMatch()) return -3;
     QString digits;
     for (const QChar c : text) {
         if (c == QLatin1Char(',') || c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) ||
@@ -215,6 +222,10 @@ bool TradeWidget::buildOrderRequest(int direction, reqOrderdata& request)
         notify(t(kTextTooLarge));
         return false;
     }
+    if (quantity == -3) {
+        notify(t(kTextWholeShares));
+        return false;
+    }
     if (quantity <= 0) {
         notify(t(kTextZeroQuantity));
         return false;
@@ -277,6 +288,14 @@ bool TradeWidget::buildOrderRequest(int direction, reqOrderdata& request)
     // A change keeps the order's own side; only new orders are checked against the position.
     if (m_number <= 26 && request.openClose == 2 && quantity > qAbs(m_position)) {
         notify(t(request.side == 1 ? 1027 : 1028));
+        return false;
+    }
+    // More than the funds buy: the trader is told why nothing goes, with the most he can buy
+    // (the financed most for a margin account). A maximum of 0 may be one not worked out yet,
+    // which the order system judges.
+    const qint64 most = qMax(m_maxView->maxBuy(), m_maxView->marginBuy());
+    if (m_number <= 26 && request.side == 1 && most > 0 && quantity > most) {
+        notify(t(kTextAboveMaxBuy).arg(QStringLiteral("%L1").arg(quantity), QStringLiteral("%L1").arg(most)));
         return false;
     }
     return true;
@@ -577,6 +596,10 @@ bool TradeWidget::buildConditionRequest(int direction, reqCondOrderdata& request
     const qint64 quantity = parseQuantity(m_numWidget->getLText());
     if (quantity == -2) {
         notify(t(kTextTooLarge));
+        return false;
+    }
+    if (quantity == -3) {
+        notify(t(kTextWholeShares));
         return false;
     }
     if (quantity <= 0) {

@@ -41,6 +41,9 @@ namespace {
 
 using QV::Base::Common::Log;
 
+// An order of unknown outcome that the order system's list shows it never had.
+constexpr int kTextNotPlaced = 9190;
+
 int panelMarketGroup(int exchange)
 {
     if (exchange == 7) return 0;
@@ -118,9 +121,16 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
     connect(channel, &OMSTradeChannel::sigOrderAnswered, this,
             [this](int requestId, int errorId, bool wasUnknown, const QString& order) {
                 closeUnknownBox(requestId);
-                // A refusal has its own notice (sigRtnOrder); the condition table tells its own.
-                if (wasUnknown && errorId == 0 && inform && !OMSTradeChannel::getInstance()->isTableRequest(requestId))
-                    inform(t(516), t(9169).arg(order));
+                // The condition table tells its own requests' outcomes.
+                if (OMSTradeChannel::getInstance()->isTableRequest(requestId)) return;
+                // Missing from the order list read after it was sent: it never reached the
+                // order system, so the trader learns it was not placed (its row goes with it).
+                if (errorId == OMSTradeChannel::kNotOnOrderList) {
+                    if (openNotice) openNotice(t(394), t(kTextNotPlaced).arg(order));
+                    return;
+                }
+                // A refusal has its own notice (sigRtnOrder).
+                if (wasUnknown && errorId == 0 && inform) inform(t(516), t(9169).arg(order));
             }, Qt::QueuedConnection);
     // The link came back by itself: said without a modal box, once however often it happens.
     connect(channel, &OMSTradeChannel::sigTradeLoggedInAgain, this, [this] {

@@ -750,7 +750,8 @@ void OMSTradeChannel::respTradeList(const QV::RspInfoField& info, const std::vec
 void OMSTradeChannel::rtnConditionOrder(const QV::RspInfoField& info)
 {
     if (info.ErrorID == 0) return;
-    const QString text = OmsErrorMessage::errorMsg(QString::number(info.ErrorID));
+    // As a plain order's refusal: never an empty box for a number the table lacks.
+    const QString text = refusalText(QString::number(info.ErrorID), info);
     if (m_conditionOrigin.load() == 1) {
         emit sigRtnConTable(text);
     } else {

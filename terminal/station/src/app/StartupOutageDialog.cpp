@@ -2,6 +2,8 @@
 
 #include <SharedGlobals/LTranslater.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -61,6 +63,22 @@ void StartupOutageDialog::onClose()
     reject();
 }
 
+void StartupOutageDialog::done(int result)
+{
+    m_closed = true;
+    m_timer->stop();
+    BaseDialog::done(result);
+}
+
+int StartupOutageDialog::exec()
+{
+    m_closed = false;
+    const int result = BaseDialog::exec();
+    // The window is gone; the try's end comes as an event, so the thread stays live meanwhile.
+    while (m_worker) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return result;
+}
+
 void StartupOutageDialog::showFailure(const QString& failure)
 {
     m_message->setText(text(kTextCannotStart).arg(failure).arg((m_retryMs + 999) / 1000));
@@ -79,7 +97,8 @@ void StartupOutageDialog::tryAgain()
     m_worker = QThread::create([attempt, result] { *result = attempt(); });
     connect(m_worker, &QThread::finished, this, [this, result] {
         waitForTry();
-        tried(*result);
+        // Closed meanwhile: the outcome of the try no longer matters.
+        if (!m_closed) tried(*result);
     });
     m_worker->start();
 }

@@ -25,6 +25,12 @@ public:
     StartupOutageDialog(const QString& failure, Attempt attempt, int retryMs, QWidget* parent = nullptr);
     ~StartupOutageDialog() override;
 
+    // Runs the dialog; when it was closed while a try was under way, it returns once that try
+    // has ended (within its own limits), with the window gone and the events still handled,
+    // so that what follows (the business library's and the transfers' end) never meets a
+    // running try.
+    int exec() override;
+
     QLabel* messageLabel() const { return m_message; }
     QPushButton* retryButton() const { return m_retry; }
     QPushButton* exitButton() const { return m_exit; }
@@ -45,6 +51,7 @@ private:
     void tried(const QString& failure);
     void showFailure(const QString& failure);
     void waitForTry();
+    void done(int result) override;
 
     Attempt m_attempt;
     int m_retryMs;
@@ -53,4 +60,5 @@ private:
     QPushButton* m_exit;
     QTimer* m_timer;
     QThread* m_worker = nullptr;
+    bool m_closed = false;
 };

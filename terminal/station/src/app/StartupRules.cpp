@@ -1,5 +1,7 @@
 #include "app/StartupRules.h"
 
+#include <SharedGlobals/LTranslater.h>
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -75,4 +77,16 @@ bool StartupRules::showOffer(const Offer& offer, const QString& localVersion, co
     const QDate when = QDate::fromString(postponed.date, QStringLiteral("yyyy-MM-dd"));
     if (!when.isValid()) return true;
     return std::llabs(when.daysTo(today)) > offer.upgradeCycle;
+}
+
+QString StartupRules::reachFailureText(int transport, int code)
+{
+    // libcurl: 28 no answer in time, 60 the server's certificate failed its check; 7 refused,
+    // 52, 55 and 56 nothing came back or the connection was cut: the network carried the
+    // call, and it is the server that cannot be reached.
+    if (transport == 28) return LTranslater::getTranstext(9740);
+    if (transport == 60) return LTranslater::getTranstext(9741);
+    if (transport == 7 || transport == 52 || transport == 55 || transport == 56) return LTranslater::getTranstext(9747);
+    if (transport != 0 || code == -99999) return LTranslater::getTranstext(525);
+    return LTranslater::getTranstext(9744).arg(code);
 }

@@ -45,4 +45,8 @@ public:
     // version is shown unless the user postponed that same version no more than upgradeCycle
     // days ago. A missing or unreadable postponement date counts as no postponement.
     static bool showOffer(const Offer& offer, const QString& localVersion, const Postponed& postponed, const QDate& today);
+
+    // What the outage window says of a device report that failed: `transport` is the
+    // transfer's error (libcurl's number, 0 when an answer came), `code` the report's result.
+    static QString reachFailureText(int transport, int code);
 };

@@ -139,12 +139,7 @@ QString reachServices()
     const int code = UserService::GetTerminal(1);
     if (code == 0) return QString();
     logWarn(QStringLiteral("/TorvexStock/user/reportdeviceinfo falied"));
-    const int why = WebBasisAPI::lastPostError();
-    // libcurl: 28 no answer in time, 60 the server's certificate failed its check.
-    if (why == 28) return LTranslater::getTranstext(9740);
-    if (why == 60) return LTranslater::getTranstext(9741);
-    if (why != 0 || code == -99999) return LTranslater::getTranstext(525);
-    return LTranslater::getTranstext(9744).arg(code);
+    return StartupRules::reachFailureText(WebBasisAPI::lastPostError(), code);
 }
 
 // The first try on a thread of its own too: its connections, made with the start-up's short
@@ -333,6 +328,7 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
         if (!failure.isEmpty()) {
             StartupOutageDialog outage(failure, reachServices, StartupOutageDialog::kRetryMs);
             if (primary) outage.move(primary->geometry().center() - outage.rect().center());
+            // exec returns once a try under way has ended: the end below never meets it.
             if (outage.exec() != QDialog::Accepted || terminating) return fail(false);
         }
     }

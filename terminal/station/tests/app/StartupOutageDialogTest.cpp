@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,40 @@ TEST_F(StartupOutageDialogTest, ATryStillRunningWhenTheWindowGoesIsWaitedFor)
     release = true;
     dialog.reset();
     EXPECT_TRUE(ended.load());
+}
+
+// Exit while a try is under way: the window goes at once, the thread goes on handling events,
+// and exec returns only once the try has ended, so the start-up's end never meets a running try.
+TEST_F(StartupOutageDialogTest, ExitDuringATryClosesAtOnceAndReturnsAfterTheTryEnded)
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> ended{false};
+    StartupOutageDialog dialog(QStringLiteral("frozen"), [&] {
+        while (!release.load()) QThread::msleep(1);
+        ended = true;
+        return QStringLiteral("still frozen");
+    }, 600000);
+    bool goneWhileTrying = false;
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &dialog, [&] {
+        // Events are handled while the try runs on; the third tick lets it end.
+        if (++ticks == 3) {
+            goneWhileTrying = !dialog.isVisible() && dialog.trying();
+            release = true;
+        }
+    });
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.retryButton()->click();
+        ASSERT_TRUE(dialog.trying());
+        dialog.exitButton()->click();
+        tick.start(10);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    release = true;
+    EXPECT_TRUE(ended.load()) << "exec returned while its try still ran";
+    EXPECT_TRUE(goneWhileTrying);
+    EXPECT_FALSE(dialog.trying());
 }
 
 } // namespace

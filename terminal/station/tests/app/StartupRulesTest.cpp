@@ -1,6 +1,13 @@
 #include "app/StartupRules.h"
 
+#include "StationTestSupport.h"
+
+#include <SharedGlobals/LTranslater.h>
+
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using Word = StartupRules::RestartWord;
 
@@ -106,4 +113,43 @@ TEST(StartupRulesTest, PostponedOfferReturnsAfterItsCycle)
                   c.shown)
             << c.offered << " " << c.postponedVersion << " " << c.postponedDate;
     }
+}
+
+// A failed device report is told as what failed: a server that refuses or cuts the connection
+// is not reachable (the network carried the call); only a failure of the transfer itself is
+// the network's.
+TEST(StartupRulesTest, AFailedReportSaysWhatFailed)
+{
+    // A text of its own for each number the outcome may name; the placeholders come back after.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texts.ini"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Text]\n525=network\n9740=late\n9741=identity\n9744=refused %1\n9747=unreachable\n");
+    }
+    ASSERT_TRUE(LTranslater::loadFile(path));
+    struct Restore {
+        ~Restore() { StationTest::loadPlaceholderTexts(); }
+    } restore;
+    const auto text = [](int n) { return LTranslater::getTranstext(n); };
+    const struct {
+        int transport;
+        int code;
+        QString said;
+    } cases[] = {
+        {28, -99999, text(9740)},
+        {60, -99999, text(9741)},
+        {7, -99999, text(9747)},
+        {56, -99999, text(9747)},
+        {52, -99999, text(9747)},
+        {6, -99999, text(525)},
+        {0, -99999, text(525)},
+        {0, 4001, text(9744).arg(4001)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.said.isEmpty()) << c.transport;
+        EXPECT_EQ(StartupRules::reachFailureText(c.transport, c.code), c.said) << c.transport;
+    }
+    EXPECT_NE(text(9747), text(525));
 }
