@@ -524,6 +524,12 @@ TEST_F(TradingPageBackend, AnUnlockAfterTheIdleLockShowsThePositionsAndFundsAgai
     ASSERT_FALSE(LocalMemoryCache::getInstance()->getAccountLoginStatus());
     expectNoAccountShown(p, QString::fromStdString(user.fundsAccount), "locked");
     EXPECT_EQ(p.tablePanel()->positionsPage()->table()->rowCount(), 0);
+    // A positions answer of the session still on its way at the lock: the locked ticket does
+    // not take the holding as known.
+    OMSTradeChannel::getInstance()->respPositionList(QV::RspInfoField{}, {});
+    drainEvents();
+    p.tradingPanel()->refreshQuantities(false);
+    EXPECT_FALSE(p.tradingPanel()->positionKnown()) << "an answer after the lock";
 
     pressLogin();
     ASSERT_TRUE(typeTradePassword(user.tradePassword));

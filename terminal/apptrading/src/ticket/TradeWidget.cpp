@@ -127,7 +127,12 @@ TradeWidget::TradeWidget(int number, QWidget* parent)
     positionSource = [](const QString& code, int exchange, qint64& position) {
         return OMSTradeChannel::getInstance()->getPositionSell(code, exchange, position);
     };
-    positionReady = [] { return OMSTradeChannel::getInstance()->positionListAnswered(); };
+    // A locked account keeps its order-system session: an answer still on its way at the lock
+    // must not make the locked ticket know the holding.
+    positionReady = [] {
+        return LocalMemoryCache::getInstance()->getAccountLoginStatus()
+               && OMSTradeChannel::getInstance()->positionListAnswered();
+    };
 
     m_titleLabel = new QLabel;
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
