@@ -573,10 +573,6 @@ std::vector<PositionField> positionsNow(OmsServer::Impl& srv, const std::string&
         p->LastPrice = t.Price;
         if (p->PreVol == 0) p->OpenPriceNet = p->OpenPrice; // bought today: today's profit is all its profit
     }
-    // A holding bought and sold again today is closed: no row. One held since the morning keeps
-    // its row at 0, as the day's sale of it shows there.
-    pos.erase(std::remove_if(pos.begin(), pos.end(), [](const PositionField& p) { return p.Position == 0 && p.PreVol == 0; }),
-        pos.end());
     for (PositionField& p : pos) p.ProfitAmount = round3((p.LastPrice - p.OpenPrice) * p.Position * std::max(1, p.VolMulti));
     return pos;
 }

@@ -263,6 +263,10 @@ void OmsServer::Impl::match(const std::vector<std::string>& ids, bool entered)
                 t.quantity.clear();
             }
             OrderField& rec = it->second.rec;
+            // An order entered or changed just now, or one that never met a trading book, takes
+            // the book's prices; one that rests in the book is met at its own limit.
+            if (entered) rested.erase(w.id);
+            const bool fresh = !rested.count(w.id);
             const bool buy = rec.Side != DIRECTION_SELL;
             const bool market = rec.OrdType == ORDER_TYPE_MARKET;
             const bool immediate = rec.TIF == TIF_IOC || rec.TIF == TIF_FOK;
@@ -290,13 +294,15 @@ void OmsServer::Impl::match(const std::vector<std::string>& ids, bool entered)
                 left -= q;
             }
             if (rec.TIF == TIF_FOK && left > 0) takes.clear();
-            // Entered, or a market order: at the book's prices. A working order the book came
-            // to: at its own limit, as the order that waited there.
+            rested.insert(w.id);
+            // A fresh or market order: at the book's prices, a deal per level. A working order
+            // the book came to: one deal at its own limit, as the order that waited there.
+            const bool bookPrices = fresh || market;
             std::vector<std::pair<double, long long>> fills;
             for (const auto& take : takes) {
                 t.quantity[milsOf(take.first->price)] += take.second;
-                if (entered || market || fills.empty())
-                    fills.emplace_back(entered || market ? take.first->price : rec.Price, take.second);
+                if (bookPrices || fills.empty())
+                    fills.emplace_back(bookPrices ? take.first->price : rec.Price, take.second);
                 else
                     fills.back().second += take.second;
             }

@@ -129,6 +129,7 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
         std::map<long long, long long> quantity;
     };
     std::map<std::string, Taken> taken; // I/O thread only
+    std::set<std::string> rested;       // user orders that met a trading book and rest in it
     boost::asio::steady_timer matchTimer{io};
     bool matching = false; // I/O thread only
     // Why the exchange or the broker refuses an order (0: it does not); `replacing`: the order a

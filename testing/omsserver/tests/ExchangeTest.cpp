@@ -271,8 +271,8 @@ TEST_F(Exchange, AMarketableOrderFillsAtOnceLevelByLevelAndTheRestWorks)
 }
 
 // A working order waits while the book stays away from its limit or its market does not
-// trade, and fills at its limit once the book reaches it; a sale of the whole holding closes
-// the row. A market order takes the book and the rest of it, as of an immediate order, is
+// trade, and fills at its limit once the book reaches it; a sale of the whole holding leaves
+// nothing held. A market order takes the book and the rest of it, as of an immediate order, is
 // cancelled; a fill-or-kill order the book cannot fill is cancelled whole.
 TEST_F(Exchange, AWorkingOrderFillsAtItsLimitOnceTheBookReachesIt)
 {
@@ -281,7 +281,7 @@ TEST_F(Exchange, AWorkingOrderFillsAtItsLimitOnceTheBookReachesIt)
     const Client::Entered buy = c.order(QV::EXCHANGE_HKEX, "00011", QV::DIRECTION_BUY, 3 * lot, 14.00);
     ASSERT_EQ(buy.error, 0);
     market.set("SESH:600000", bookOf({{4.99, 100000}}, {{5.00, 100000}}, false));
-    const Client::Entered closed = c.order(QV::EXCHANGE_SSE, "600000", QV::DIRECTION_BUY, 200, 5.00);
+    const Client::Entered closed = c.order(QV::EXCHANGE_SSE, "600000", QV::DIRECTION_BUY, 200, 5.02);
     ASSERT_EQ(closed.error, 0);
     EXPECT_TRUE(c.trades().empty());
 
@@ -295,19 +295,23 @@ TEST_F(Exchange, AWorkingOrderFillsAtItsLimitOnceTheBookReachesIt)
     EXPECT_EQ(t.TradeVolume, 3 * lot);
     EXPECT_EQ(o.Status, QV::ORDER_STATUS_FILLED);
 
-    // The market opens: the mainland buy fills.
+    // The market opens: the mainland buy, which never met a trading book, takes the offer.
     market.set("SESH:600000", bookOf({{4.99, 100000}}, {{5.00, 100000}}, true));
     ASSERT_TRUE(c.fill(t, o));
     EXPECT_EQ(text(t.OrdID), text(closed.report.OrdID));
+    EXPECT_DOUBLE_EQ(t.Price, 5.00);
     EXPECT_EQ(o.Status, QV::ORDER_STATUS_FILLED);
 
-    // The whole holding sold into the bid: the row is closed.
+    // The whole holding sold into the bid: the row is closed (nothing held, nothing to sell).
     const Client::Entered sell = c.order(QV::EXCHANGE_HKEX, "00011", QV::DIRECTION_SELL, 3 * lot, 13.96);
     ASSERT_EQ(sell.error, 0);
     ASSERT_TRUE(c.fill(t, o));
     EXPECT_DOUBLE_EQ(t.Price, 13.96);
     EXPECT_EQ(o.Status, QV::ORDER_STATUS_FILLED);
-    EXPECT_FALSE(c.position(QV::EXCHANGE_HKEX, "00011")) << "no row for a holding bought and sold today";
+    const auto closedRow = c.position(QV::EXCHANGE_HKEX, "00011");
+    ASSERT_TRUE(closedRow);
+    EXPECT_EQ(closedRow->Position, 0);
+    EXPECT_EQ(closedRow->CanCloseVol, 0);
     const auto hkd = c.funds()[2];
     EXPECT_NEAR(hkd.Fund, 600000 - 3.0 * lot * (14.00 - 13.96), 1e-6);
     EXPECT_NEAR(hkd.Frozen, 0, 1e-9);

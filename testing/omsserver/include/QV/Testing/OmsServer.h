@@ -208,8 +208,9 @@ public:
     // margin account's: its cash and buying power) or a sell beyond the free quantity (a margin
     // account's short sale, a sell that opens, excepted). The user's orders fill while their
     // market trades: a marketable order at once at the book's prices, level by level up to the
-    // quantity at its limit, the rest working; a working order once the book reaches its
-    // limit, at its limit; a market order against the book, its rest cancelled; what one fill
+    // quantity at its limit, the rest working (one entered while its market does not trade
+    // meets the book so once it trades); a working order once the book reaches its limit, at
+    // its limit; a market order against the book, its rest cancelled; what one fill
     // took of a book stays taken until the book changes, so a still market fills a resting
     // order no further. Immediate-or-cancel and fill-or-kill orders never work.
     void setBookSource(BookSource source);
