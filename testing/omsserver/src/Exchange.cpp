@@ -187,17 +187,18 @@ std::pair<int, std::string> OmsServer::Impl::refusalOf(const std::string& user, 
     }
     if (!account.known) return {0, std::string()};
 
+    // A change needs only what it adds to the order's own hold.
+    const bool replacesOpen = replacing && replacing->Side == o.Side && openOrder(*replacing);
+    const long long replacedLeft = replacesOpen ? replacing->Volume - replacing->TradeVolume : 0;
     if (o.Side == DIRECTION_SELL) {
         // A margin account's sale that opens is a short sale, which its credit carries.
         if (account.margin && o.OpenClose == OFFSET_OPEN) return {0, std::string()};
-        long long reserved = account.reserved.count(position) ? account.reserved[position] : 0;
-        if (replacing && replacing->Side == DIRECTION_SELL && openOrder(*replacing))
-            reserved -= replacing->Volume - replacing->TradeVolume;
-        const long long free = std::max(0LL, held - std::max(0LL, reserved));
-        if (left > free)
+        const long long reserved = account.reserved.count(position) ? account.reserved[position] : 0;
+        const long long free = std::max(0LL, held - reserved);
+        if (left - replacedLeft > free)
             return {OmsServer::kInsufficientShares,
-                "insufficient shares: " + std::to_string(left) + " to sell, " + std::to_string(free) + " free of " +
-                    std::to_string(std::max(0LL, held))};
+                "insufficient shares: " + std::to_string(left - replacedLeft) + " to sell, " + std::to_string(free) +
+                    " free of " + std::to_string(std::max(0LL, held))};
         return {0, std::string()};
     }
     const int currency = o.Exch == EXCHANGE_HKEX ? CURRENCY_HKD
@@ -205,10 +206,10 @@ std::pair<int, std::string> OmsServer::Impl::refusalOf(const std::string& user, 
                                                             : CURRENCY_USD;
     const int multiplier = account.multiplier.count(position) ? account.multiplier[position] : 1;
     const double price = market ? reachedPrice(book.asks, left) : o.Price;
-    const double cost = price * static_cast<double>(left) * multiplier;
-    double cash = account.available[currency];
-    if (replacing && replacing->Side == DIRECTION_BUY && openOrder(*replacing))
-        cash += replacing->Price * (replacing->Volume - replacing->TradeVolume) * multiplier;
+    const double cost = price * static_cast<double>(left) * multiplier
+        - (replacesOpen ? replacing->Price * static_cast<double>(replacedLeft) * multiplier : 0.0);
+    if (!(cost > 0)) return {0, std::string()};
+    const double cash = account.available[currency];
     const double rate = account.rate[currency] > 0 ? account.rate[currency] : 1;
     // A margin account buys with its cash and beyond it with its buying power.
     const double power = account.margin ? std::max(0.0, cash) + account.marginPower / rate : cash;

@@ -423,6 +423,49 @@ TEST_F(Exchange, RefusesWhatABrokerAndAnExchangeRefuse)
     EXPECT_DOUBLE_EQ(itemOf<QV::OrderField>(*report).Price, 13.00);
 }
 
+// A change is refused only for what it adds to its order's hold: a day whose working sells
+// already hold more than the account has (entered before the server kept to the rules) still
+// takes a new price for one of them.
+TEST(ExchangeChange, AChangeNeedsOnlyWhatItAddsToItsOrdersHold)
+{
+    OmsServer server;
+    Market market;
+    const char* account = "81000034";
+    const int lot = lotOf("HKEX", "00011");
+    server.addUser(account, "pw");
+    server.setAccountFunds(account, OmsServer::Funds());
+    Client c(server, account);
+    const Client::Entered buy = c.order(QV::EXCHANGE_HKEX, "00011", QV::DIRECTION_BUY, lot, 14.10);
+    ASSERT_EQ(buy.error, 0);
+    ASSERT_TRUE(server.fill(text(buy.report.OrdID), lot, 14.10));
+    const Client::Entered first = c.order(QV::EXCHANGE_HKEX, "00011", QV::DIRECTION_SELL, lot, 14.50);
+    const Client::Entered second = c.order(QV::EXCHANGE_HKEX, "00011", QV::DIRECTION_SELL, lot, 14.60);
+    ASSERT_EQ(first.error, 0);
+    ASSERT_EQ(second.error, 0);
+    market.set("HKEX:00011", bookOf({{14.08, 5L * lot}}, {{14.10, 2L * lot}}));
+    server.setBookSource(market.source());
+    struct Row {
+        const char* what;
+        int volume;
+        int error;
+    };
+    const Row rows[] = {{"a new price, the same quantity", lot, 0},
+        {"more than the holding leaves free", 2 * lot, OmsServer::kInsufficientShares}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QV::OrderUpdateField u{};
+        QV::Testing::setText(u.OrdID, text(second.report.OrdID));
+        u.Price = 14.70;
+        u.Volume = r.volume;
+        auto enc = QV::Encoder::create(QV::MSG_REQ_ORDER_UPDATE, ++c.rid);
+        enc->add(u);
+        c.raw.send(*enc);
+        auto answer = c.next(QV::MSG_RSP_ORDER_UPDATE);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(errorOf(*answer), r.error);
+    }
+}
+
 // A working buy of a cash account holds its cash at once; a margin account's working buy
 // beyond its cash holds buying power and owes nothing until it fills.
 TEST_F(Exchange, WorkingBuysHoldCashAndAMarginAccountOwesOnlyOnAFill)
