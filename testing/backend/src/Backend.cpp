@@ -344,7 +344,11 @@ bool Backend::start()
     // A trading account without a seeded day (its trade password is set on the web) has
     // funds of its own: its working orders hold cash and shares, its fills move them.
     for (const DemoUser& u : demoUsers())
-        if (!u.fundsAccount.empty() && u.tradePassword.empty()) d.oms.setAccountFunds(u.fundsAccount, OmsServer::Funds());
+        if (!u.fundsAccount.empty() && u.tradePassword.empty()) {
+            OmsServer::Funds cash;
+            cash.dayTrades = 100000; // a cash account: no day-trade limit
+            d.oms.setAccountFunds(u.fundsAccount, cash);
+        }
     // The user's orders meet the books the quote server shows.
     d.oms.setUserFills(d.options.userFills);
     d.oms.setBookSource([&d](const std::set<std::string>& keys) {
