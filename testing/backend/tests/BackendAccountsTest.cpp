@@ -1358,3 +1358,30 @@ TEST(BackendExchange, OnAStillMarketABuyAtTheOfferFillsAtOnceAndTheRestWorks)
     EXPECT_NEAR(now.Frozen - start.Frozen, offer.price * 100, 1e-6) << "the rest holds its cash";
     EXPECT_EQ(t.trades().size(), 1u);
 }
+
+// The Hong Kong demo user's trade account, which has no seeded day, keeps its own cash: a
+// working buy holds its amount, and a sale of what it does not hold is refused.
+TEST_F(BackendAccounts, TheHongKongAccountsWorkingBuyHoldsCashAndItSellsNothingItLacks)
+{
+    const Backend::DemoUser hk = Backend::demoUsers()[2];
+    ASSERT_EQ(hk.areaCode, "+852");
+    // The trade password is set on the web, which hands it to the order system.
+    backend.oms().addUser(hk.fundsAccount, "hk-trade");
+    AcctTrader t(backend, hk.fundsAccount, "hk-trade");
+    ASSERT_TRUE(t.loggedIn);
+    const auto before = t.funds();
+    ASSERT_EQ(before.size(), 4u);
+    const int lot = QV::Testing::Universe::instance().find("HKEX", "00011")->lotSize;
+    const int volume = 2000 / lot * lot;
+    const int buy = t.buy("00011", QV::EXCHANGE_HKEX, volume, 13.00);
+    ASSERT_TRUE(t.spi.waitLast("insert", buy));
+    EXPECT_EQ(t.lastError("insert", buy), 0);
+    const auto after = t.funds();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_NEAR(after[2].Frozen - before[2].Frozen, volume * 13.00, 1e-6);
+    EXPECT_NEAR(before[2].AvailableFund - after[2].AvailableFund, volume * 13.00, 1e-6);
+    EXPECT_NEAR(after[2].WithdrawQuota, after[2].AvailableFund, 1e-6);
+    const int sell = t.order("00011", QV::EXCHANGE_HKEX, QV::DIRECTION_SELL, volume, 13.00);
+    ASSERT_TRUE(t.spi.waitLast("insert", sell));
+    EXPECT_EQ(t.lastError("insert", sell), OmsServer::kInsufficientShares);
+}
