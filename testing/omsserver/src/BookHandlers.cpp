@@ -64,7 +64,7 @@ void orderInsert(const Request& q)
     q.send(*r);
     auto p = pushOf(MSG_RTN_ORDER);
     p->add(o);
-    q.send(*p);
+    q.report(*p);
     // A marketable order fills at once.
     if (o.Status == ORDER_STATUS_NEW) srv.match({text(o.OrdID)}, true);
 }
@@ -118,7 +118,7 @@ void orderCancelOrUpdate(const Request& q)
         setText(rec.OrdStatusInfo, std::to_string(refusal.first) + ":" + refusal.second);
         auto p = pushOf(MSG_RTN_ORDER);
         p->add(rec);
-        return q.send(*p);
+        return q.report(*p);
     }
     {
         std::lock_guard<std::mutex> lock(srv.mutex);
@@ -151,7 +151,7 @@ void orderCancelOrUpdate(const Request& q)
     if (found) {
         auto p = pushOf(MSG_RTN_ORDER);
         p->add(o);
-        q.send(*p);
+        q.report(*p);
         // A change that makes the order marketable fills as a new order would.
         if (!cancel) srv.match({id}, true);
     }
@@ -300,7 +300,7 @@ void condOrderInsertOrUpdate(const Request& q)
     q.send(*r);
     auto p = pushOf(MSG_RTN_COND_ORDER_DETAIL);
     p->add(d);
-    q.send(*p);
+    q.report(*p);
 }
 
 void condOrderCancel(const Request& q)
@@ -334,7 +334,7 @@ void condOrderCancel(const Request& q)
     q.send(*r);
     auto p = pushOf(MSG_RTN_COND_ORDER_DETAIL);
     p->add(d);
-    q.send(*p);
+    q.report(*p);
 }
 
 void queryCondOrders(const Request& q)
@@ -389,7 +389,7 @@ void loanOrderInsert(const Request& q)
     q.send(*r);
     auto p = pushOf(MSG_RTN_STOCK_LOAN_ORDER);
     p->add(o);
-    q.send(*p);
+    q.report(*p);
 }
 
 void loanOrderCancel(const Request& q)
@@ -428,7 +428,7 @@ void loanOrderCancel(const Request& q)
     q.send(*r);
     auto p = pushOf(MSG_RTN_STOCK_LOAN_ORDER);
     p->add(o);
-    q.send(*p);
+    q.report(*p);
 }
 
 void queryLoanOrders(const Request& q)
@@ -523,13 +523,13 @@ bool Testing::OmsServer::fill(const std::string& ordId, int volume, double price
             impl->book.trades.push_back(t);
             copy = it->second;
         }
-        const auto owner = impl->ownerOf(copy);
+        const std::string user = text(copy.rec.User);
         auto tp = pushOf(MSG_RTN_TRADE);
         tp->add(t);
-        impl->sendTo(owner, *tp);
+        impl->report(user, *tp);
         auto op = pushOf(MSG_RTN_ORDER);
         op->add(o);
-        impl->sendTo(owner, *op);
+        impl->report(user, *op);
         done.set_value(true);
     });
     return done.get_future().get();

@@ -334,7 +334,8 @@ void OmsServer::Impl::match(const std::vector<std::string>& ids, bool entered)
             }
         }
     }
-    for (const auto& r : reports) sendTo(ownerOf(r.first), *r.second);
+    // Every session of the account follows its fills.
+    for (const auto& r : reports) report(text(r.first.rec.User), *r.second);
 }
 
 void OmsServer::Impl::armMatching()
