@@ -198,6 +198,8 @@ protected:
     {
         Backend::Options o;
         o.rates.lists = 20; // the positions' prices move
+        // The trader's own orders wait, so the figures follow from them by hand.
+        o.userFills = false;
         return o;
     }
 

@@ -344,6 +344,29 @@ bool Backend::start()
         for (const auto& kv : d.quotes.figures(keys)) out.emplace(kv.first, kv.second.last);
         return out;
     });
+    // A trading account without a seeded day (its trade password is set on the web) has
+    // funds of its own: its working orders hold cash and shares, its fills move them.
+    for (const DemoUser& u : demoUsers())
+        if (!u.fundsAccount.empty() && u.tradePassword.empty()) {
+            OmsServer::Funds cash;
+            cash.dayTrades = 100000; // a cash account: no day-trade limit
+            d.oms.setAccountFunds(u.fundsAccount, cash);
+        }
+    // The user's orders meet the books the quote server shows.
+    d.oms.setUserFills(d.options.userFills);
+    d.oms.setBookSource([&d](const std::set<std::string>& keys) {
+        std::map<std::string, OmsServer::Book> out;
+        for (const auto& kv : d.quotes.depths(keys)) {
+            OmsServer::Book b;
+            for (const auto& l : kv.second.bids) b.bids.push_back({l.price, static_cast<long long>(l.quantity)});
+            for (const auto& l : kv.second.asks) b.asks.push_back({l.price, static_cast<long long>(l.quantity)});
+            b.limitUp = kv.second.limitUp;
+            b.limitDown = kv.second.limitDown;
+            b.trading = kv.second.trading;
+            out.emplace(kv.first, std::move(b));
+        }
+        return out;
+    });
     d.oms.setAccountPushRate(d.options.rates.orders);
     for (const ErrorAnswer& e : d.options.omsErrors) d.oms.setRequestError(static_cast<int32_t>(std::strtol(e.path.c_str(), nullptr, 0)), e.errorId);
     if (d.options.forcedLogoutAfterMs >= 0)
@@ -521,6 +544,7 @@ std::string Backend::summary() const
         << ", bars " << o.rates.bars << ", time-share " << o.rates.timeShare << ", lists " << o.rates.lists << ", orders "
         << o.rates.orders << " per second\n";
     out << "seeded day: " << o.seedOrders << " orders, " << o.seedDeals << " deals per account\n";
+    if (!o.userFills) out << "user fills: off (the user's orders wait)\n";
     for (const HeldAnswer& h : o.heldAnswers) out << "fault: " << h.path << " held " << h.ms << " ms\n";
     for (const ErrorAnswer& e : o.webErrors) out << "fault: " << e.path << " answers error " << e.errorId << "\n";
     for (const ErrorAnswer& e : o.omsErrors)

@@ -66,6 +66,11 @@ const std::vector<OptionHelp>& optionHelp()
          "page keeps what it was last sent; the market still moves on with the clock, every source's answer "
          "being the clock's moment (a fresh query, a history page and the order system's prices agree with each "
          "other, not with what a page was sent earlier): only --freeze-clock holds the prices still"},
+        {"--no-user-fills", "", "off (the user's orders fill)",
+         "the user's orders wait: they never fill against the quote server's books (for tests that need orders to "
+         "wait); orders the exchange or the broker refuses are refused still. Without it a marketable order fills "
+         "at once at the book's prices up to the quantity there, the rest working, and a working order fills once "
+         "the market reaches its limit, while its market trades"},
         {"--orders", "N", "1000", "orders of each trading account's seeded day, 0 to 5000"},
         {"--deals", "N", "1000", "deals of each trading account's seeded day, 0 to 8000"},
         {"--fault", "KIND=VALUE", "none",
@@ -304,6 +309,10 @@ int main(int argc, char** argv)
         }
         if (a == "--freeze-clock") {
             options.clockFrozen = true;
+            continue;
+        }
+        if (a == "--no-user-fills") {
+            options.userFills = false;
             continue;
         }
         bool known = false;

@@ -30,6 +30,7 @@
 #include <SarvikCore/WebBasisAPI.h>
 #include <SarvikCore/WebBasisSettings.h>
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
 
 #include <ordersystem/Comm/MessageId.h>
 #include <ordersystem/TradeGate/TradeGate.h>
@@ -336,11 +337,16 @@ public:
     // A limit order; the request id.
     int buy(const std::string& code, QV::ExchangeIDType exch, int volume, double price)
     {
+        return order(code, exch, QV::DIRECTION_BUY, volume, price);
+    }
+    int order(const std::string& code, QV::ExchangeIDType exch, QV::DirectionType side, int volume, double price)
+    {
         QV::OrderInsertField o{};
         acctSet(o.Acct, m_account);
         acctSet(o.Code, code);
         o.Exch = exch;
-        o.Side = QV::DIRECTION_BUY;
+        o.Side = side;
+        o.OpenClose = side == QV::DIRECTION_SELL ? QV::OFFSET_CLOSE : QV::OFFSET_OPEN;
         o.Volume = volume;
         o.Price = price;
         o.OrdType = QV::ORDER_TYPE_LIMIT;
@@ -435,6 +441,8 @@ protected:
         o.seedOrders = 600;
         o.seedDeals = 1000;
         o.omsHeartbeatMs = 50;
+        // The user's orders wait to be cancelled and changed, whatever the market does.
+        o.userFills = false;
         return o;
     }
 
@@ -586,7 +594,7 @@ TEST_F(BackendAccounts, WebHistoryIsTheOrderSystemsBook)
     AcctTrader t(backend, kCashAccount, kCashPassword);
     ASSERT_TRUE(t.loggedIn);
     // An order of this session belongs to the same book.
-    const int placed = t.buy("00001", QV::EXCHANGE_HKEX, 100, 10.4);
+    const int placed = t.buy("00001", QV::EXCHANGE_HKEX, 200, 10.4);
     ASSERT_TRUE(t.spi.waitLast("insert", placed));
     const auto orders = t.orders();
     const auto trades = t.trades();
@@ -867,7 +875,7 @@ TEST_F(BackendAccounts, ErrorIdHitsOnlyItsRequestKind)
     AcctTrader t(backend, kCashAccount, kCashPassword);
     ASSERT_TRUE(t.loggedIn);
     // An open order of this session to cancel and change.
-    const int placed = t.buy("00002", QV::EXCHANGE_HKEX, 200, 10.7);
+    const int placed = t.buy("00002", QV::EXCHANGE_HKEX, 400, 10.7);
     ASSERT_TRUE(t.spi.waitLast("insert", placed));
     ASSERT_TRUE(t.spi.waitFor([](const auto& all) {
         for (const auto& e : all)
@@ -896,9 +904,9 @@ TEST_F(BackendAccounts, ErrorIdHitsOnlyItsRequestKind)
         backend.oms().setRequestError(row.msg, row.error, "refused for the test");
         const size_t reports = t.spi.count("rtnorder");
         // One request of every kind; only the row's kind is refused.
-        const std::map<std::string, int> sent = {{"insert", t.buy("00003", QV::EXCHANGE_HKEX, 100, 11.1)},
+        const std::map<std::string, int> sent = {{"insert", t.buy("00003", QV::EXCHANGE_HKEX, 500, 11.1)},
                                                  {"cancel", t.cancel("no-such-order")},
-                                                 {"update", t.change(open, 10.8, 200)},
+                                                 {"update", t.change(open, 10.8, 400)},
                                                  {"condinsert", t.conditionOrder("00004")}};
         int positionsError = -1, fundsError = -1;
         t.positions(&positionsError);
@@ -1249,6 +1257,133 @@ TEST_F(BackendAccounts, AQuietOrderLinkHearsTheServersHeartbeats)
     EXPECT_EQ(length, 10u);
     EXPECT_EQ(header[8], 1) << "a heartbeat package";
     EXPECT_EQ(header[9], 0);
+}
+
+// A sell beyond the free quantity is refused with its number, and the web's error table, which
+// the terminal shows refusals by, words each of the order server's refusals in both languages.
+TEST_F(BackendAccounts, RefusalsCarryNumbersTheErrorTableWordsInBothLanguages)
+{
+    AcctTrader t(backend, kCashAccount, kCashPassword);
+    ASSERT_TRUE(t.loggedIn);
+    QV::PositionField held{};
+    for (const QV::PositionField& p : t.positions())
+        if (p.Exch == QV::EXCHANGE_HKEX && p.CanCloseVol > 0) held = p;
+    ASSERT_GT(held.CanCloseVol, 0) << "a Hong Kong holding free to sell";
+    const std::string code = acctText(held.Code);
+    const QV::Testing::Universe::Instrument* listed = QV::Testing::Universe::instance().find("HKEX", code);
+    ASSERT_NE(listed, nullptr);
+    const int lot = listed->lotSize;
+    const int beyond = (static_cast<int>(held.CanCloseVol) / lot + 1) * lot;
+    const int id = t.order(code, QV::EXCHANGE_HKEX, QV::DIRECTION_SELL, beyond, 9995);
+    ASSERT_TRUE(t.spi.waitLast("insert", id));
+    EXPECT_EQ(t.lastError("insert", id), OmsServer::kInsufficientShares);
+
+    const int refusals[] = {OmsServer::kInsufficientFunds, OmsServer::kInsufficientShares, OmsServer::kOutsidePriceLimits,
+        OmsServer::kOffPriceGrid, OmsServer::kNotWholeLots};
+    std::map<int, QString> chinese;
+    for (LTranslater::Language lg : {LTranslater::Chinese, LTranslater::English}) {
+        SCOPED_TRACE(lg);
+        LTranslater::lg = lg;
+        // The user agent takes the language at start-up; the logins' headers carry it.
+        SystemSingleton::getInstance()->Initialize();
+        webLogin("13800138000", "Demo1234");
+        AccountService::getOmsErrorMessage();
+        for (int number : refusals) {
+            const QString words = OmsErrorMessage::errorMsg(QString::number(number));
+            EXPECT_FALSE(words.trimmed().isEmpty()) << number;
+            if (lg == LTranslater::Chinese) chinese[number] = words;
+            else EXPECT_NE(words, chinese[number]) << number << " is worded in English";
+        }
+    }
+    LTranslater::lg = LTranslater::Chinese;
+    SystemSingleton::getInstance()->Initialize();
+}
+
+// On a still market (the clock frozen, no pushes) a buy at the quote server's offer fills at
+// once at that price up to the offer's quantity, the rest working, and the book stays as it
+// was; the account pays exactly the deal and holds the rest's cash.
+TEST(BackendExchange, OnAStillMarketABuyAtTheOfferFillsAtOnceAndTheRestWorks)
+{
+    Backend::Options o;
+    o.marketOpen = true;
+    o.clockFrozen = true;
+    o.rates = Backend::PushRates{};
+    o.rates.snapshots = 0;
+    o.seedOrders = 0;
+    o.seedDeals = 0;
+    Backend backend(o);
+    ASSERT_TRUE(backend.start());
+    const std::string key = "SESH:600000";
+    const auto before = backend.quotes().depths({key});
+    ASSERT_EQ(before.count(key), 1u);
+    const QV::Testing::QuoteServer::Depth& book = before.at(key);
+    ASSERT_TRUE(book.trading);
+    ASSERT_FALSE(book.asks.empty());
+    const QV::Testing::QuoteServer::Depth::Level offer = book.asks.front();
+
+    AcctTrader t(backend, kCashAccount, kCashPassword);
+    ASSERT_TRUE(t.loggedIn);
+    const auto cnyOf = [&] {
+        const auto rows = t.funds();
+        return rows.size() == 4u ? rows[1] : QV::AccountField{};
+    };
+    const QV::AccountField start = cnyOf();
+    const int volume = static_cast<int>(offer.quantity) + 100;
+    const int id = t.buy("600000", QV::EXCHANGE_SSE, volume, offer.price);
+    ASSERT_TRUE(t.spi.waitLast("insert", id));
+    EXPECT_EQ(t.lastError("insert", id), 0);
+    ASSERT_TRUE(t.spi.waitFor([](const auto& all) {
+        for (const auto& e : all)
+            if (e.kind == "rtntrade") return true;
+        return false;
+    }));
+    const auto trade = AcctSpi::as<QV::TradeField>(t.spi.events("rtntrade").front());
+    EXPECT_DOUBLE_EQ(trade.Price, offer.price);
+    EXPECT_EQ(trade.TradeVolume, offer.quantity);
+    ASSERT_TRUE(t.spi.waitFor([&](const auto& all) {
+        for (const auto& e : all)
+            if (e.kind == "rtnorder" && AcctSpi::as<QV::OrderField>(e).TradeVolume == offer.quantity) return true;
+        return false;
+    }));
+    const auto report = AcctSpi::as<QV::OrderField>(t.spi.events("rtnorder").back());
+    EXPECT_EQ(report.Status, QV::ORDER_STATUS_PARTIALLY_FILLED);
+
+    const auto after = backend.quotes().depths({key});
+    ASSERT_EQ(after.count(key), 1u);
+    ASSERT_EQ(after.at(key).asks.size(), book.asks.size());
+    EXPECT_DOUBLE_EQ(after.at(key).asks.front().price, offer.price) << "a still market";
+    EXPECT_EQ(after.at(key).asks.front().quantity, offer.quantity);
+    const QV::AccountField now = cnyOf();
+    EXPECT_NEAR(start.Fund - now.Fund, offer.price * static_cast<double>(offer.quantity), 1e-6) << "the deal paid";
+    EXPECT_NEAR(now.Frozen - start.Frozen, offer.price * 100, 1e-6) << "the rest holds its cash";
+    EXPECT_EQ(t.trades().size(), 1u);
+}
+
+// The Hong Kong demo user's trade account, which has no seeded day, keeps its own cash: a
+// working buy holds its amount, and a sale of what it does not hold is refused.
+TEST_F(BackendAccounts, TheHongKongAccountsWorkingBuyHoldsCashAndItSellsNothingItLacks)
+{
+    const Backend::DemoUser hk = Backend::demoUsers()[2];
+    ASSERT_EQ(hk.areaCode, "+852");
+    // The trade password is set on the web, which hands it to the order system.
+    backend.oms().addUser(hk.fundsAccount, "hk-trade");
+    AcctTrader t(backend, hk.fundsAccount, "hk-trade");
+    ASSERT_TRUE(t.loggedIn);
+    const auto before = t.funds();
+    ASSERT_EQ(before.size(), 4u);
+    const int lot = QV::Testing::Universe::instance().find("HKEX", "00011")->lotSize;
+    const int volume = 2000 / lot * lot;
+    const int buy = t.buy("00011", QV::EXCHANGE_HKEX, volume, 13.00);
+    ASSERT_TRUE(t.spi.waitLast("insert", buy));
+    EXPECT_EQ(t.lastError("insert", buy), 0);
+    const auto after = t.funds();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_NEAR(after[2].Frozen - before[2].Frozen, volume * 13.00, 1e-6);
+    EXPECT_NEAR(before[2].AvailableFund - after[2].AvailableFund, volume * 13.00, 1e-6);
+    EXPECT_NEAR(after[2].WithdrawQuota, after[2].AvailableFund, 1e-6);
+    const int sell = t.order("00011", QV::EXCHANGE_HKEX, QV::DIRECTION_SELL, volume, 13.00);
+    ASSERT_TRUE(t.spi.waitLast("insert", sell));
+    EXPECT_EQ(t.lastError("insert", sell), OmsServer::kInsufficientShares);
 }
 
 // Started again on the same state folder, the order system numbers on: the user's orders and

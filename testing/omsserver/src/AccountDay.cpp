@@ -578,9 +578,9 @@ double rateOf(const OmsServer::Funds& f, int32_t exchange)
 std::vector<PositionField> positionsNow(OmsServer::Impl& srv, const std::string& user)
 {
     std::vector<PositionField> pos;
+    // An account without a seeded day holds only what its deals bought.
     auto s = srv.seeded.find(user);
-    if (s == srv.seeded.end()) return pos;
-    pos = s->second.start;
+    if (s != srv.seeded.end()) pos = s->second.start;
     for (const TradeField& t : srv.book.trades) {
         if (text(t.User) != user) continue;
         PositionField* p = nullptr;
@@ -596,6 +596,7 @@ std::vector<PositionField> positionsNow(OmsServer::Impl& srv, const std::string&
         p->Vol = p->Position;
         p->CanCloseVol = p->Position > 0 ? p->Position : 0;
         p->LastPrice = t.Price;
+        if (p->PreVol == 0) p->OpenPriceNet = p->OpenPrice; // bought today: today's profit is all its profit
     }
     for (PositionField& p : pos) p.ProfitAmount = round3((p.LastPrice - p.OpenPrice) * p.Position * std::max(1, p.VolMulti));
     return pos;
@@ -609,11 +610,11 @@ std::map<int, double> cashMoved(const OmsServer::Impl& srv, const std::string& u
 {
     std::map<int, double> moved;
     auto s = srv.seeded.find(user);
-    if (s == srv.seeded.end()) return moved;
     // A contract of more than one share (the option) is paid for in whole contracts.
     std::vector<const PositionField*> multiples;
-    for (const PositionField& p : s->second.start)
-        if (p.VolMulti > 1) multiples.push_back(&p);
+    if (s != srv.seeded.end())
+        for (const PositionField& p : s->second.start)
+            if (p.VolMulti > 1) multiples.push_back(&p);
     for (const TradeField& t : srv.book.trades) {
         if (!sameText(t.User, user)) continue;
         int m = 1;
@@ -667,9 +668,10 @@ Reserved reservedNow(const OmsServer::Impl& srv, const std::string& user)
 {
     Reserved r;
     auto s = srv.seeded.find(user);
-    if (s == srv.seeded.end()) return r;
+    static const std::vector<PositionField> none;
+    const std::vector<PositionField>& start = s != srv.seeded.end() ? s->second.start : none;
     for (const auto& kv : srv.book.orders)
-        if (sameText(kv.second.rec.User, user)) reserveOf(kv.second.rec, s->second.start, r);
+        if (sameText(kv.second.rec.User, user)) reserveOf(kv.second.rec, start, r);
     for (auto& kv : r.cash) kv.second = round3(kv.second);
     return r;
 }
@@ -714,21 +716,16 @@ void queryAccount(const Request& q)
 {
     QryAccountField req{};
     itemOf(q.pkg, QryAccountField::StructId, req);
-    OmsServer::Funds given, f;
-    bool own = false;
+    OmsServer::Impl::AccountNow now;
     std::map<int, Holdings> held; // by currency
     std::vector<PositionField> positions;
-    std::map<int, double> frozen, reservedAtSeeding; // by currency
     {
         std::lock_guard<std::mutex> lock(q.server.mutex);
-        given = fundsOf(q.server, q.session->user, own);
-        f = fundsNow(given, cashMoved(q.server, q.session->user));
-        positions = positionsNow(q.server, q.session->user);
-        frozen = reservedNow(q.server, q.session->user).cash;
-        auto s = q.server.seeded.find(q.session->user);
-        if (s != q.server.seeded.end()) reservedAtSeeding = s->second.reservedAtSeeding;
+        now = q.server.accountNow(q.session->user);
+        if (now.known) positions = positionsNow(q.server, q.session->user);
     }
-    if (!own) return g_queryAccount(q);
+    if (!now.known) return g_queryAccount(q);
+    const OmsServer::Funds& f = now.funds;
     q.server.priceNow(positions);
     for (const PositionField& p : positions) {
         const double m = std::max(1, p.VolMulti);
@@ -740,26 +737,8 @@ void queryAccount(const Request& q)
     }
     const bool rateless = f.ratesAfterFirstAnswer && !q.session->fundsAnswered;
     q.session->fundsAnswered = true;
-    // A margin account opens the day owing: debt / base = the ratio the day opened with (99999
-    // is what the terminal shows for a debt without base). The loan is of Hong Kong dollars, so
-    // that its cash over all currencies is the debt below zero: every record, the whole
-    // account's and each currency's, tells one account. A buy since adds its amount to the
-    // debt, a sell pays it off.
-    double base = 0, debt = 0;
-    if (f.riskRatio > 0) {
-        base = given.hkd + given.usd * given.usdRate + given.cny * given.cnyRate;
-        debt = f.riskRatio >= 99999 ? base : f.riskRatio * base;
-        f.hkd = round3(f.hkd - base - debt);
-    }
-    // Working orders reserve cash: the given funds are what was free once the seeded day's
-    // orders had reserved theirs, so the balance is that and their reserve; what is free now
-    // is the balance less what the orders working now reserve. A fill pays from the reserve.
-    std::map<int, double> balance, available;
-    const std::map<int, double*> cashOf = {{CURRENCY_HKD, &f.hkd}, {CURRENCY_CNY, &f.cny}, {CURRENCY_USD, &f.usd}};
-    for (const auto& c : cashOf) {
-        balance[c.first] = round3(*c.second + reservedAtSeeding[c.first]);
-        available[c.first] = round3(balance[c.first] - frozen[c.first]);
-    }
+    std::map<int, double>& available = now.available;
+    std::map<int, double>& frozen = now.frozen;
     auto record = [&](CurrencyType currency, double rate, double free, double reserved, const Holdings& h) {
         AccountField a;
         std::memset(&a, 0, sizeof a);
@@ -779,7 +758,7 @@ void queryAccount(const Request& q)
         a.AmountC = a.Fund + h.cost + h.profit;
         a.AmountG = h.today;
         // What the record owes (byte 304): its free cash when below zero (a margin account's
-        // loan; what its working buys reserve is held on its credit).
+        // loan; what its working buys reserve beyond its cash is held on its credit).
         const double owed = std::min(0.0, free);
         static_assert(offsetof(AccountField, Reserved7) == 304, "the owed amount at 304");
         std::memcpy(a.Reserved7, &owed, sizeof owed);
@@ -798,10 +777,10 @@ void queryAccount(const Request& q)
         all.today += c.second.today * rate;
     }
     AccountField whole = record(CURRENCY_HKD, 1, round3(total), round3(totalFrozen), all);
-    if (f.riskRatio > 0) whole.AmountD = f.riskRatio >= 99999 ? 0 : base;
-    // The margin power (byte 232): what the credit line leaves beside the debt. Borrowing
-    // and buying on margin are sized by it; a cash account has none.
-    if (f.credit > 0) whole.AmountE = std::max(0.0, whole.AvailableFund + f.credit);
+    if (f.riskRatio > 0) whole.AmountD = f.riskRatio >= 99999 ? 0 : now.riskBase;
+    // The margin power (byte 232): what the credit line leaves beside the debt and the working
+    // buys it finances. Borrowing and buying on margin are sized by it; a cash account has none.
+    if (f.credit > 0) whole.AmountE = now.marginPower;
     std::vector<std::vector<unsigned char>> rows;
     rows.push_back(bytesOf(whole));
     for (CurrencyType c : {CURRENCY_CNY, CURRENCY_HKD, CURRENCY_USD}) {
@@ -815,12 +794,12 @@ void queryAccount(const Request& q)
 void queryPositions(const Request& q)
 {
     OmsServer::Impl& srv = q.server;
-    bool seededAccount;
+    bool known;
     {
         std::lock_guard<std::mutex> lock(srv.mutex);
-        seededAccount = srv.seeded.count(q.session->user) != 0;
+        known = srv.seeded.count(q.session->user) != 0 || srv.accountFunds.count(q.session->user) != 0;
     }
-    if (!seededAccount) return g_queryPositions(q);
+    if (!known) return g_queryPositions(q);
     std::vector<PositionField> positions;
     {
         std::lock_guard<std::mutex> lock(srv.mutex);
@@ -925,6 +904,61 @@ void addAccountDayHandlers(HandlerTable& table)
     table[MSG_REQ_QRY_ACCOUNT] = {accountday::queryAccount, true};
     table[MSG_REQ_QUERY_COND_ORDER_DETAIL] = {accountday::queryCondOrders, true};
     table[MSG_REQ_QUERY_STOCK_LOAN_ORDER] = {accountday::queryLoanOrdersMaybeCut, true};
+}
+
+OmsServer::Impl::AccountNow OmsServer::Impl::accountNow(const std::string& user)
+{
+    using namespace accountday;
+    AccountNow a;
+    bool own = false;
+    const OmsServer::Funds given = fundsOf(*this, user, own);
+    if (!own) return a;
+    a.known = true;
+    OmsServer::Funds f = fundsNow(given, cashMoved(*this, user));
+    a.margin = f.credit > 0;
+    const Reserved reserved = reservedNow(*this, user);
+    std::map<int, double> frozen = reserved.cash;
+    std::map<int, double> atSeeding;
+    auto s = seeded.find(user);
+    if (s != seeded.end()) atSeeding = s->second.reservedAtSeeding;
+    // A margin account opens the day owing: debt / base = the ratio the day opened with (99999
+    // is what the terminal shows for a debt without base). The loan is of Hong Kong dollars, so
+    // that its cash over all currencies is the debt below zero: every record, the whole
+    // account's and each currency's, tells one account. A buy since adds its amount to the
+    // debt, a sell pays it off.
+    if (f.riskRatio > 0) {
+        a.riskBase = given.hkd + given.usd * given.usdRate + given.cny * given.cnyRate;
+        const double debt = f.riskRatio >= 99999 ? a.riskBase : f.riskRatio * a.riskBase;
+        f.hkd = round3(f.hkd - a.riskBase - debt);
+    }
+    a.funds = f;
+    a.rate = {{CURRENCY_HKD, 1.0}, {CURRENCY_CNY, f.cnyRate}, {CURRENCY_USD, f.usdRate}};
+    // Working orders reserve cash: the given funds are what was free once the seeded day's
+    // orders had reserved theirs, so the balance is that and their reserve; what is free now
+    // is the balance less what the orders working now reserve. A fill pays from the reserve.
+    // A margin account's working buy holds the cash there is (the seeded day's held theirs) and
+    // beyond it buying power: it owes only once it fills.
+    double financed = 0, total = 0;
+    const std::map<int, double*> cashOf = {{CURRENCY_HKD, &f.hkd}, {CURRENCY_CNY, &f.cny}, {CURRENCY_USD, &f.usd}};
+    for (const auto& c : cashOf) {
+        const double balance = round3(*c.second + atSeeding[c.first]);
+        double held = frozen[c.first];
+        if (a.margin) {
+            held = std::min(held, std::max({0.0, balance, atSeeding[c.first]}));
+            financed += (frozen[c.first] - held) * a.rate[c.first];
+        }
+        a.frozen[c.first] = round3(held);
+        a.available[c.first] = round3(balance - held);
+        total += a.available[c.first] * a.rate[c.first];
+    }
+    if (f.credit > 0) a.marginPower = std::max(0.0, round3(round3(total) + f.credit - financed));
+    for (const PositionField& p : positionsNow(*this, user)) {
+        const auto key = std::make_pair(static_cast<int32_t>(p.Exch), text(p.Code));
+        a.held[key] += p.Position;
+        if (p.VolMulti > 1) a.multiplier[key] = p.VolMulti;
+    }
+    for (const auto& kv : reserved.shares) a.reserved[kv.first] = kv.second;
+    return a;
 }
 
 std::string OmsServer::Impl::summarize(const proto::Package& pkg)

@@ -37,23 +37,36 @@ void orderInsert(const Request& q)
     // Dated by the server's clock, so the day's orders show in the web's history too.
     o.TradingDay = o.InsertDate = srv.today();
     o.InsertTime = srv.timeOfDayMs();
+    const auto refusal = req.Volume > 0 ? srv.refusalOf(q.session->user, o) : std::make_pair(0, std::string());
     if (req.Volume <= 0) {
         r->add(status(OmsServer::kInvalidVolume, "invalid volume"));
         o.Status = ORDER_STATUS_REJECTED;
         o.ExecType = EXEC_INSERT_REJECT;
         o.ErrorID = OmsServer::kInvalidVolume;
         setText(o.OrdStatusInfo, "invalid volume");
+    } else if (refusal.first != 0) {
+        // Refused by the broker's or the exchange's rules: the day's orders keep it, rejected.
+        r->add(status(refusal.first, refusal.second.c_str()));
+        o.Status = ORDER_STATUS_REJECTED;
+        o.ExecType = EXEC_INSERT_REJECT;
+        o.ErrorID = refusal.first;
+        setText(o.OrdStatusInfo, std::to_string(refusal.first) + ":" + refusal.second);
+        std::lock_guard<std::mutex> lock(srv.mutex);
+        srv.book.orders[text(o.OrdID)] = OrderBook::Order{o, q.session};
     } else {
         r->add(status(0, ""));
         o.Status = ORDER_STATUS_NEW;
         o.ExecType = EXEC_NEW;
         std::lock_guard<std::mutex> lock(srv.mutex);
         srv.book.orders[text(o.OrdID)] = OrderBook::Order{o, q.session};
+        srv.userOrders.insert(text(o.OrdID));
     }
     q.send(*r);
     auto p = pushOf(MSG_RTN_ORDER);
     p->add(o);
     q.report(*p);
+    // A marketable order fills at once.
+    if (o.Status == ORDER_STATUS_NEW) srv.match({text(o.OrdID)}, true);
 }
 
 void orderCancelOrUpdate(const Request& q)
@@ -72,6 +85,41 @@ void orderCancelOrUpdate(const Request& q)
     }
     OrderField o{};
     bool found = false;
+    // A change is checked as the order it makes would be, its own hold free for it.
+    std::pair<int, std::string> refusal{0, std::string()};
+    if (!cancel) {
+        OrderField current{};
+        bool known = false;
+        {
+            std::lock_guard<std::mutex> lock(srv.mutex);
+            auto it = srv.book.orders.find(id);
+            known = it != srv.book.orders.end() && text(it->second.rec.User) == q.session->user;
+            if (known) current = it->second.rec;
+        }
+        if (known) {
+            OrderField changed = current;
+            changed.Price = u.Price;
+            changed.Volume = u.Volume;
+            refusal = srv.refusalOf(q.session->user, changed, &current);
+        }
+    }
+    if (refusal.first != 0) {
+        OrderField rec{};
+        {
+            std::lock_guard<std::mutex> lock(srv.mutex);
+            rec = srv.book.orders[id].rec; // the order itself stays as it was
+        }
+        auto r = replyOf(MSG_RSP_ORDER_UPDATE, q.rid);
+        r->add(u);
+        r->add(status(refusal.first, refusal.second.c_str()));
+        q.send(*r);
+        rec.ExecType = EXEC_UPDATE_REJECT;
+        rec.ErrorID = refusal.first;
+        setText(rec.OrdStatusInfo, std::to_string(refusal.first) + ":" + refusal.second);
+        auto p = pushOf(MSG_RTN_ORDER);
+        p->add(rec);
+        return q.report(*p);
+    }
     {
         std::lock_guard<std::mutex> lock(srv.mutex);
         auto it = srv.book.orders.find(id);
@@ -104,6 +152,8 @@ void orderCancelOrUpdate(const Request& q)
         auto p = pushOf(MSG_RTN_ORDER);
         p->add(o);
         q.report(*p);
+        // A change that makes the order marketable fills as a new order would.
+        if (!cancel) srv.match({id}, true);
     }
 }
 

@@ -23,6 +23,7 @@ OmsServer::~OmsServer()
         impl->pushTimer.cancel();
         impl->logoutTimer.cancel();
         impl->loginLogoutTimer.cancel();
+        impl->matchTimer.cancel();
         for (const auto& s : impl->sessionList()) s->close();
     });
     m_impl->io.stop();

@@ -118,6 +118,44 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     uint64_t feedSerial = 0;
     void feedTick();
 
+    // The exchange the user's orders meet (Exchange.cpp): the books, whether the user's orders
+    // fill, the orders users entered, and per instrument the book last matched against with
+    // what fills took of each of its prices (in thousandths).
+    OmsServer::BookSource bookSource;
+    bool userFills = true;
+    std::set<std::string> userOrders;
+    struct Taken {
+        OmsServer::Book book;
+        std::map<long long, long long> quantity;
+    };
+    std::map<std::string, Taken> taken; // I/O thread only
+    std::set<std::string> rested;       // user orders that met a trading book and rest in it
+    boost::asio::steady_timer matchTimer{io};
+    bool matching = false; // I/O thread only
+    // Why the exchange or the broker refuses an order (0: it does not); `replacing`: the order a
+    // change replaces, whose own hold is free for it. Call without holding `mutex`.
+    std::pair<int, std::string> refusalOf(const std::string& user, const OrderField& order,
+        const OrderField* replacing = nullptr);
+    // Fills what the books give of these user orders (none: every working one), and sends the
+    // reports; `entered`: the orders were just entered, so they take the book's own prices.
+    void match(const std::vector<std::string>& ids, bool entered);
+    void armMatching();
+    // An account's cash and shares as the server books them (AccountDay.cpp; under `mutex`).
+    struct AccountNow {
+        bool known = false;  // seeded, or given funds of its own
+        bool margin = false; // a credit line: buys beyond the cash borrow, sells may go short
+        std::map<int, double> available; // by currency: free cash (below zero: owed)
+        std::map<int, double> frozen;    // by currency: what working buys hold of the cash
+        std::map<int, double> rate;      // by currency: Hong Kong dollars of one unit
+        double marginPower = 0;          // in Hong Kong dollars: what the credit line still gives
+        std::map<std::pair<int32_t, std::string>, long long> held;     // shares held
+        std::map<std::pair<int32_t, std::string>, long long> reserved; // held by working sells
+        std::map<std::pair<int32_t, std::string>, int> multiplier;     // more than one share a unit
+        OmsServer::Funds funds; // as given, each currency's cash moved by the day's deals
+        double riskBase = 0;    // a margin account's risk base, in Hong Kong dollars
+    };
+    AccountNow accountNow(const std::string& user);
+
     void start(uint16_t wanted);
     void accept();
     void armHeartbeat();

@@ -1151,23 +1151,27 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         b.mutable_marketinfo()->set_code(i.code);
         // An instrument past its last trading day takes no orders: its book is empty.
         if (expiredNow(t)) return;
+        bookLevels(t, [&](bool bidSide, std::int64_t price, const Tape::Level& level) {
+            auto* row = bidSide ? b.add_handicarrbidpricelevels() : b.add_handicarrofferpricelevels();
+            row->set_price(mils(price));
+            row->set_orderqty(std::to_string(level.quantity));
+            row->set_ordercount(level.orders);
+        });
+    }
+
+    // The levels of a tape's book, bid and ask of each depth in turn: every reader of the book
+    // (the book message, the order server's matching) sees the same.
+    template <class F>
+    static void bookLevels(const Tape& t, F&& level)
+    {
         const int depth = bookDepthOf(t.market);
         std::int64_t bidPrice = t.last, askPrice = t.last;
         for (int l = 0; l < depth; ++l) {
             bidPrice = levelBelow(t.grid, bidPrice);
             askPrice = levelAbove(t.grid, askPrice);
-            const Tape::Level bidLevel = t.bidLevel(l), askLevel = t.askLevel(l);
             // No bid at or below nothing: a side near zero has fewer levels.
-            if (bidPrice > 0) {
-                auto* bid = b.add_handicarrbidpricelevels();
-                bid->set_price(mils(bidPrice));
-                bid->set_orderqty(std::to_string(bidLevel.quantity));
-                bid->set_ordercount(bidLevel.orders);
-            }
-            auto* ask = b.add_handicarrofferpricelevels();
-            ask->set_price(mils(askPrice));
-            ask->set_orderqty(std::to_string(askLevel.quantity));
-            ask->set_ordercount(askLevel.orders);
+            if (bidPrice > 0) level(true, bidPrice, t.bidLevel(l));
+            level(false, askPrice, t.askLevel(l));
         }
     }
 
@@ -1771,6 +1775,37 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures(const std::set<
         for (const std::string& key : only)
             if (const auto it = impl->byKey.find(key); it != impl->byKey.end())
                 one(static_cast<std::size_t>(it->second - impl->instruments.data()));
+    });
+    return out;
+}
+
+std::map<std::string, QuoteServer::Depth> QuoteServer::depths(const std::set<std::string>& keys)
+{
+    std::map<std::string, Depth> out;
+    auto impl = m_impl;
+    impl->runOnIo([&] {
+        for (const std::string& key : keys) {
+            const auto it = impl->byKey.find(key);
+            if (it == impl->byKey.end()) continue;
+            const Instrument& i = *it->second;
+            const Impl::Now n = impl->now(i, false);
+            const Tape& t = *n.tape;
+            Depth d;
+            d.last = static_cast<double>(t.last) / 1000.0;
+            const Universe::Instrument* u = Universe::instance().find(i.exchange, i.code);
+            const bool index = u && (u->kind == Universe::Kind::Index || u->kind == Universe::Kind::Sector);
+            d.trading = n.state.trading && !index && !impl->expiredNow(t);
+            if (u) {
+                const Universe::Limits limits = Universe::priceLimits(*u, static_cast<double>(t.preClose) / 1000.0);
+                d.limitUp = limits.up;
+                d.limitDown = limits.down;
+            }
+            if (!index && !impl->expiredNow(t))
+                Impl::bookLevels(t, [&](bool bidSide, std::int64_t price, const Tape::Level& level) {
+                    (bidSide ? d.bids : d.asks).push_back({static_cast<double>(price) / 1000.0, level.quantity});
+                });
+            out.emplace(key, std::move(d));
+        }
     });
     return out;
 }

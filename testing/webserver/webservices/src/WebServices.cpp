@@ -896,11 +896,26 @@ std::map<std::string, Handler> makeHandlers()
                                          {"OMS_1002", "持仓不足"},
                                          {"OMS_1003", "价格超出范围"},
                                          {"OMS_2001", "非交易时间"}};
+        // The order server's refusals by their numbers, which the terminal looks its texts up
+        // by, in the caller's language.
+        static const char* refusals[][3] = {
+            {"3006", "可用资金不足", "Not enough buying power for this order"},
+            {"3020", "可卖数量不足", "Not enough shares free to sell"},
+            {"3021", "委托价格超出当日涨跌停价", "The price is outside the day's price limits"},
+            {"3022", "委托价格不符合最小价位", "The price is not on the market's price steps"},
+            {"3023", "委托数量须为整手", "The quantity must be whole lots"}};
+        const bool english = c.header.value("ua").toObject().value("language").toString() == "en_US";
         QJsonArray list;
         for (auto& i : items) {
             QJsonObject o;
             o["keyName"] = i[0];
             o["valueName"] = QString::fromUtf8(i[1]);
+            list.append(o);
+        }
+        for (auto& i : refusals) {
+            QJsonObject o;
+            o["keyName"] = i[0];
+            o["valueName"] = QString::fromUtf8(i[english ? 2 : 1]);
             list.append(o);
         }
         QJsonObject r;

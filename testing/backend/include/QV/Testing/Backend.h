@@ -63,6 +63,9 @@ public:
         // Phases forced per market whatever the clock says.
         std::map<ServerClock::Market, ServerClock::Phase> phases;
         PushRates rates;
+        // The user's orders fill against the quote server's books as on an exchange; off, they
+        // wait (for tests that need them to), and what the exchange refuses is refused still.
+        bool userFills = true;
         // The seeded day of each trading account.
         int seedOrders = 1000;
         int seedDeals = 1000;

@@ -53,6 +53,12 @@ public:
     static constexpr int kInvalidVolume = 1004;
     static constexpr int kBadPassword = 1005;
     static constexpr int kUnknownInstrument = 1006; // empty code, or not subscribed
+    // Refusals of a broker and an exchange (with a book source set).
+    static constexpr int kInsufficientFunds = 3006;  // a buy beyond the free cash or buying power
+    static constexpr int kInsufficientShares = 3020; // a sell beyond the free quantity
+    static constexpr int kOutsidePriceLimits = 3021; // above the day's upper or below its lower limit
+    static constexpr int kOffPriceGrid = 3022;       // not a price of the market's steps
+    static constexpr int kNotWholeLots = 3023;       // not whole lots where the market trades in lots
 
     OmsServer();
     // Listens on this port of 127.0.0.1 when it is free, else on an ephemeral one (port()
@@ -185,6 +191,38 @@ public:
     // Fills `volume` of an order: a trade report and an order report to every session of its
     // account. False when the order is unknown or not open.
     bool fill(const std::string& ordId, int volume, double price);
+
+    // --- The exchange the user's orders meet -----------------------------------------------
+    // An instrument's market now: its book, best first, the day's limit prices (0: none) and
+    // whether it trades.
+    struct Book {
+        struct Level {
+            double price = 0;
+            long long quantity = 0;
+        };
+        std::vector<Level> bids, asks;
+        double limitUp = 0, limitDown = 0;
+        bool trading = false;
+    };
+    // Books keyed "EXCHANGE:code" (the web's exchange word) of the keys asked. Called on the
+    // server's I/O thread outside its lock; it must not call back into this server.
+    using BookSource = std::function<std::map<std::string, Book>(const std::set<std::string>&)>;
+    // With a book source the server trades as an exchange. It refuses, each with its own error
+    // number, an order off the market's price grid (Hong Kong's spread table, a cent on the
+    // mainland and in the US from a dollar on), outside the day's limits where the book has
+    // them, or not in whole lots (selling a whole holding may leave an odd lot); and for the
+    // accounts it keeps (seeded or with funds of their own) a buy beyond the free cash (a
+    // margin account's: its cash and buying power) or a sell beyond the free quantity (a margin
+    // account's short sale, a sell that opens, excepted). The user's orders fill while their
+    // market trades: a marketable order at once at the book's prices, level by level up to the
+    // quantity at its limit, the rest working (one entered while its market does not trade
+    // meets the book so once it trades); a working order once the book reaches its limit, at
+    // its limit; a market order against the book, its rest cancelled; what one fill
+    // took of a book stays taken until the book changes, so a still market fills a resting
+    // order no further. Immediate-or-cancel and fill-or-kill orders never work.
+    void setBookSource(BookSource source);
+    // The user's orders fill against the books (default) or wait for fill(); the refusals stay.
+    void setUserFills(bool on);
 
     // The quote feed: quote records for every subscribed instrument in turn, each pushed to the
     // sessions subscribed to it, and a trade tick after every `tradeEvery` quotes to those that

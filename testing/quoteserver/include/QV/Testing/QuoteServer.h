@@ -141,6 +141,21 @@ public:
     // Keyed "EXCHANGE:code" (the web word), of the keys in `only` (empty: every instrument);
     // empty once stopped.
     std::map<std::string, Figures> figures(const std::set<std::string>& only = {});
+    // An instrument's book at this instant as its book message shows it (not advanced by a
+    // trade), with the day's limit prices the snapshot carries and whether it trades now, for
+    // a peer whose orders meet that book (the order server).
+    struct Depth {
+        struct Level {
+            double price = 0;
+            std::int64_t quantity = 0;
+        };
+        std::vector<Level> bids, asks; // best first; both empty when it takes no orders
+        double last = 0;
+        double limitUp = 0, limitDown = 0; // both 0 where the exchange sets none
+        bool trading = false;              // its market's phase trades and it is not halted
+    };
+    // Keyed "EXCHANGE:code", of the keys asked that it quotes; empty once stopped.
+    std::map<std::string, Depth> depths(const std::set<std::string>& keys);
 
     // What it has seen.
     int acceptedConnections() const;
