@@ -1278,8 +1278,10 @@ TEST_F(BackendAccounts, RefusalsCarryNumbersTheErrorTableWordsInBothLanguages)
     ASSERT_TRUE(t.spi.waitLast("insert", id));
     EXPECT_EQ(t.lastError("insert", id), OmsServer::kInsufficientShares);
 
+    // 30064: the lending pages look 3006 up with a "4" behind it.
     const int refusals[] = {OmsServer::kInsufficientFunds, OmsServer::kInsufficientShares, OmsServer::kOutsidePriceLimits,
-        OmsServer::kOffPriceGrid, OmsServer::kNotWholeLots};
+        OmsServer::kOffPriceGrid, OmsServer::kNotWholeLots, OmsServer::kOrderNotFound, OmsServer::kInvalidVolume,
+        OmsServer::kUnknownInstrument, 30064};
     std::map<int, QString> chinese;
     for (LTranslater::Language lg : {LTranslater::Chinese, LTranslater::English}) {
         SCOPED_TRACE(lg);

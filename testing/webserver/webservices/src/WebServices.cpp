@@ -903,7 +903,12 @@ std::map<std::string, Handler> makeHandlers()
             {"3020", "可卖数量不足", "Not enough shares free to sell"},
             {"3021", "委托价格超出当日涨跌停价", "The price is outside the day's price limits"},
             {"3022", "委托价格不符合最小价位", "The price is not on the market's price steps"},
-            {"3023", "委托数量须为整手", "The quantity must be whole lots"}};
+            {"3023", "委托数量须为整手", "The quantity must be whole lots"},
+            {"1003", "委托不存在或已结束", "No such order, or it has ended"},
+            {"1004", "委托数量无效", "The quantity is not valid"},
+            {"1006", "证券代码无效", "The security code is not valid"},
+            // The lending pages look 3006 up with a "4" behind it.
+            {"30064", "可借额度不足", "Not enough borrowing power for this loan"}};
         const bool english = c.header.value("ua").toObject().value("language").toString() == "en_US";
         QJsonArray list;
         for (auto& i : items) {
