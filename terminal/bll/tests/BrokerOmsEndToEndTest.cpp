@@ -322,8 +322,10 @@ TEST_F(BrokerOmsTest, AnOrderIntoASilentOrderSystemIsUnknownPastItsLimitAndFollo
     // The order list read at the login again lacks it (it never reached the order system):
     // the wait ends, so it cannot take the report of a later order alike.
     EXPECT_TRUE(eventually([&] { return channel->ordersAwaitingAnswer() == 0; }, std::chrono::seconds(30)));
-    // Said, so that its unknown box closes with its row.
-    ASSERT_EQ(events.count("answered"), 3u);
+    // Said, so that its unknown box closes with its row; the wait ends before the signal is
+    // raised, so the signal is waited for too.
+    ASSERT_TRUE(events.waitFor("answered", 3));
+    EXPECT_EQ(events.count("answered"), 3u);
     EXPECT_EQ(events.last("answered"),
               events.last("awaiting") + QStringLiteral("|%1|1").arg(OMSTradeChannel::kNotOnOrderList));
     channel->setAnswerClock(nullptr);
