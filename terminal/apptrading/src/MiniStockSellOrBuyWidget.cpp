@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -43,7 +44,7 @@ MiniStockSellOrBuyWidget::MiniStockSellOrBuyWidget(QWidget* parent)
     usHourOffset = [] { return SystemSingleton::getInstance()->UsDateTime(); };
     now = [this] {
         // Beijing wall time is UTC + 8 h; US Eastern is that less the US hour offset.
-        const QDateTime utc = QDateTime::currentDateTimeUtc();
+        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC);
         QDateTime wall = QDateTime(utc.date(), utc.time(), Qt::UTC).addSecs(8 * 3600);
         if (LTranslater::tz == LTranslater::UnitedStates) wall = wall.addSecs(-3600 * (usHourOffset ? usHourOffset() : 12));
         return wall;

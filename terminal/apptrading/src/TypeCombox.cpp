@@ -12,9 +12,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QV/Base/Common/WallClock.h>
 
 TypeCombox::TypeCombox(QWidget* parent)
-    : BaseStyleWidget(parent), nowMs([] { return QDateTime::currentMSecsSinceEpoch(); }), m_head(new QWidget(this)),
+    : BaseStyleWidget(parent), nowMs([] { return QV::Base::Common::WallClock::nowMs(); }), m_head(new QWidget(this)),
       m_label(new QLabel(m_head)), m_hintIcon(new QLabel(m_head)), m_button(new QPushButton(m_head)),
       m_list(new QListWidget(this))
 {

@@ -48,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
         options.rates.deals = 20;
         options.rates.timeShare = 5;
         // A Hong Kong and mainland morning on the quote server, whatever the hour the test runs at.
-        const QDate today = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+        const QDate today = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).toOffsetFromUtc(8 * 3600).date();
         clock->set(QDateTime(today, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
         for (int exchange : {5, 7, 9}) rightsBefore[exchange] = SystemSingleton::getInstance()->getStockPower(exchange, false);
         usOptionBefore = SystemSingleton::getInstance()->getStockPower(9, true);
@@ -300,7 +301,7 @@ TEST_F(AppStockPanelBackend, ServerTimePollRefreshesTheInstrumentFiles)
     // The schedule reads the server time in local time; the web server's clock stands at the
     // local times the steps need.
     auto webClock = std::make_shared<ServerClock>();
-    const QDate day = QDate::currentDate();
+    const QDate day = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date();
     const auto localAt = [&](int h, int m) {
         return QDateTime(day, QTime(h, m), Qt::LocalTime).toMSecsSinceEpoch();
     };

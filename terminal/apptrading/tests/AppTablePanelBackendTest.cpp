@@ -50,6 +50,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -185,8 +186,8 @@ TEST_F(AppTablePanelBackend, PositionsHistoryExportsAndLogout)
     panel->setCurrentTab(3);
     AppHistoryWidget* history = panel->historyPage();
     ASSERT_TRUE(settle([&] { return !history->waitWidget()->isVisible(); }));
-    history->startDateEdit()->setDate(QDate::currentDate().addDays(-365));
-    history->endDateEdit()->setDate(QDate::currentDate().addDays(-1));
+    history->startDateEdit()->setDate(QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date().addDays(-365));
+    history->endDateEdit()->setDate(QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date().addDays(-1));
     history->searchButton()->click();
     EXPECT_TRUE(history->waitWidget()->isVisible());
     shot(*panel, "history-waiting");
@@ -256,7 +257,7 @@ TEST_F(AppTablePanelBackend, AHeldBackAnswerIsDroppedForTheQueryThatOvertookIt)
     panel->receiveMessage(QVariant::fromValue(static_cast<RwhfInfoData>(4)));
     AppHistoryWidget* history = panel->historyPage();
     backend->web().holdAnswers("/exchange/getDepute");
-    const QDate today = QDate::currentDate();
+    const QDate today = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date();
     history->startDateEdit()->setDate(today.addDays(-365));
     history->endDateEdit()->setDate(today.addDays(-1));
     panel->setCurrentTab(3); // the first query, a year, held back
@@ -290,7 +291,7 @@ TEST_F(AppTablePanelBackend, ClosingDuringAHeldHistoryQueryReturnsAndSendsNoQueu
     panel->receiveMessage(QVariant::fromValue(static_cast<RwhfInfoData>(4)));
     AppHistoryWidget* history = panel->historyPage();
     backend->web().holdAnswers(path, std::chrono::seconds(3));
-    const QDate today = QDate::currentDate();
+    const QDate today = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date();
     history->startDateEdit()->setDate(today.addDays(-365));
     history->endDateEdit()->setDate(today.addDays(-1));
     panel->setCurrentTab(3);
@@ -328,7 +329,7 @@ TEST_F(AppTablePanelRestart, AHistoryQueryAfterARestartRenewsItsTradeSessionOrSa
     panel->show();
     panel->receiveMessage(QVariant::fromValue(static_cast<RwhfInfoData>(4)));
     AppHistoryWidget* history = panel->historyPage();
-    const QDate today = QDate::currentDate();
+    const QDate today = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date();
     history->startDateEdit()->setDate(today.addDays(-365));
     history->endDateEdit()->setDate(today.addDays(-1));
 
@@ -371,7 +372,7 @@ class AppTablePanelPolled : public AppTablePanelBackend {
 protected:
     void SetUp() override
     {
-        const QDate today = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+        const QDate today = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).toOffsetFromUtc(8 * 3600).date();
         clock->set(QDateTime(today, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), false);
         userIndex = 1;
         AppTablePanelBackend::SetUp();

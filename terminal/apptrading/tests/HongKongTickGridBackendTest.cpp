@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <QV/Base/Common/WallClock.h>
 
 namespace hkgridbackendtest {
 
@@ -33,7 +34,7 @@ protected:
     {
         QV::Testing::Backend::Options options;
         options.rates.books = 20;
-        const QDate today = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+        const QDate today = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).toOffsetFromUtc(8 * 3600).date();
         clock->set(QDateTime(today, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
         ASSERT_TRUE(startBackendAndLogIn("qv-apptrading-hkgrid", options, {10, "00005", false}));
     }

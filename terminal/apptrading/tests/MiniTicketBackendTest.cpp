@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
         QV::Testing::Backend::Options options;
         options.rates.books = 20;
         // A Hong Kong and mainland morning on the quote server, whatever the hour the test runs at.
-        const QDate today = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+        const QDate today = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).toOffsetFromUtc(8 * 3600).date();
         clock->set(QDateTime(today, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
         ASSERT_TRUE(startBackendAndLogIn("qv-apptrading", options, {10, "00700", false}));
     }

@@ -51,6 +51,7 @@
 #include <thread>
 #include <string>
 #include <vector>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -976,7 +977,7 @@ TEST(TicketConditionDates, TheLadderReadsBeijingTimeAndKeepsAnOrdersOwnDate)
     LTranslater::tz = LTranslater::China;
     {
         MiniStockSellOrBuyWidget ladder;
-        const QDateTime utc = QDateTime::currentDateTimeUtc();
+        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC);
         const QDateTime beijing = QDateTime(utc.date(), utc.time(), Qt::UTC).addSecs(8 * 3600);
         const QDateTime shown = ladder.now();
         EXPECT_LE(qAbs(QDateTime(shown.date(), shown.time(), Qt::UTC).secsTo(beijing)), 5)

@@ -59,6 +59,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -102,7 +103,7 @@ protected:
         saved = SarvikAppTrading::services();
         QV::Testing::Backend::Options options;
         // A Hong Kong and mainland morning on the quote server, whatever the hour the test runs at.
-        const QDate today = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+        const QDate today = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).toOffsetFromUtc(8 * 3600).date();
         clock->set(QDateTime(today, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
         ASSERT_TRUE(startBackendAndLogIn("qv-tradingpage", options, {10, "00700", true}));
         // The account checks stay the real ones: only the screen, the boxes and the exit are seams.

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <QV/Base/Common/WallClock.h>
 
 using brokertest::Events;
 using brokertest::eventually;
@@ -358,8 +359,10 @@ TEST_F(BrokerOmsTest, AnOrderIntoASilentOrderSystemIsUnknownPastItsLimitAndFollo
     // The order list read at the login again lacks it (it never reached the order system):
     // the wait ends, so it cannot take the report of a later order alike.
     EXPECT_TRUE(eventually([&] { return channel->ordersAwaitingAnswer() == 0; }, std::chrono::seconds(30)));
-    // Said, so that its unknown box closes with its row.
-    ASSERT_EQ(events.count("answered"), 3u);
+    // Said, so that its unknown box closes with its row; the wait ends before the signal is
+    // raised, so the signal is waited for too.
+    ASSERT_TRUE(events.waitFor("answered", 3));
+    EXPECT_EQ(events.count("answered"), 3u);
     EXPECT_EQ(events.last("answered"),
               events.last("awaiting") + QStringLiteral("|%1|1").arg(OMSTradeChannel::kNotOnOrderList));
     channel->setAnswerClock(nullptr);
@@ -471,7 +474,7 @@ TEST_F(BrokerOmsTest, ASentOrdersRowReadsTheOrderSystemsClock)
     ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 100, 300.0)), 0);
     TradeEntrustNodeData row;
     ASSERT_TRUE(channel->awaitedOrder(events.last("awaiting").toInt(), &row));
-    const QDateTime wall = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
+    const QDateTime wall = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).addSecs(8 * 3600);
     const QStringList near{wall.addSecs(-60).toString(QStringLiteral("MM-dd hh:mm")),
                            wall.toString(QStringLiteral("MM-dd hh:mm"))};
     EXPECT_TRUE(near.contains(row.insertTimeText.left(11))) << row.insertTimeText.toStdString();
@@ -500,7 +503,7 @@ TEST_F(BrokerOmsTest, ARefusedOrderNamesItsErrorAndKeepsItsKindAndTime)
     EXPECT_EQ(row.orderTypeText, OmsTypeChange::orderTypeToString(QV::ORDER_TYPE_LIMIT, QV::TIF_DAY, static_cast<QV::PriceLevelType>(1)));
     EXPECT_TRUE(row.insertTime.isValid());
     EXPECT_NE(row.insertTime.time(), QTime(0, 0)) << row.insertTimeText.toStdString();
-    EXPECT_GE(row.insertTime.date(), QDate::currentDate().addDays(-1));
+    EXPECT_GE(row.insertTime.date(), QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date().addDays(-1));
 }
 
 // A login the user gave up (the dialog closed) before its answer: a late success is logged out

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <QV/Base/Common/WallClock.h>
 
 using Market::Quote::Exchange;
 
@@ -327,7 +328,7 @@ TEST(UtilityFormat, PriceRulesAndColours)
 
 TEST(UtilityFormat, DatesAndTimes)
 {
-    EXPECT_EQ(Utility::IntToQDateTime(0, 93000000), QDateTime(QDate::currentDate(), QTime(9, 30)));
+    EXPECT_EQ(Utility::IntToQDateTime(0, 93000000), QDateTime(QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date(), QTime(9, 30)));
     EXPECT_EQ(Utility::IntToQDateTime(20240528, 93015500), QDateTime(QDate(2024, 5, 28), QTime(9, 30)));
     EXPECT_EQ(Utility::IntToQDateTimeSecond(20240528, 93015500), QDateTime(QDate(2024, 5, 28), QTime(9, 30, 15)));
     EXPECT_EQ(Utility::DateToQDateTime(QDate(2024, 5, 28), 93015500), QDateTime(QDate(2024, 5, 28), QTime(9, 30, 15)));
@@ -352,7 +353,7 @@ TEST(UtilityFormat, DatesAndTimesOutOfRangeAreInvalid)
     for (const auto& c : cases) {
         EXPECT_FALSE(Utility::IntToQDateTime(c.date, c.time).isValid()) << c.date << " " << c.time;
         EXPECT_FALSE(Utility::IntToQDateTimeSecond(c.date, c.time).isValid()) << c.date << " " << c.time;
-        const QDate day = c.date == 0 ? QDate::currentDate() : QDate(c.date / 10000, c.date / 100 % 100, c.date % 100);
+        const QDate day = c.date == 0 ? QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date() : QDate(c.date / 10000, c.date / 100 % 100, c.date % 100);
         EXPECT_FALSE(Utility::DateToQDateTime(day, c.time).isValid()) << c.date << " " << c.time;
     }
     // The last moment of a day is in range.

@@ -46,6 +46,7 @@
 #include <QV/Testing/TestCertificates.h>
 
 #include <cmath>
+#include <QV/Base/Common/WallClock.h>
 
 using QV::Testing::WebServices;
 
@@ -481,7 +482,7 @@ TEST_F(WebServicesTest, BindingStateAndTables)
     qint64 serverTime = 0;
     AccountService::GetServerDateTime(serverTime);
     // Answers carry the server's clock in milliseconds.
-    EXPECT_NEAR(static_cast<double>(serverTime), static_cast<double>(QDateTime::currentMSecsSinceEpoch()), 120000.0);
+    EXPECT_NEAR(static_cast<double>(serverTime), static_cast<double>(QV::Base::Common::WallClock::nowMs()), 120000.0);
 
     QHash<int, QString> states;
     AccountService::getExchangeState(states);
@@ -669,7 +670,7 @@ TEST_F(WebServicesTest, ServerTimeOfAnUnboundComputerIsNoError)
     ASSERT_EQ(bound[1], QString::number(WebServices::DeviceNotBound));
     qint64 serverTime = 0;
     AccountService::GetServerDateTime(serverTime);
-    EXPECT_NEAR(static_cast<double>(serverTime), static_cast<double>(QDateTime::currentMSecsSinceEpoch()), 120000.0);
+    EXPECT_NEAR(static_cast<double>(serverTime), static_cast<double>(QV::Base::Common::WallClock::nowMs()), 120000.0);
     server.setFault("/exchange/checkDevice", WebServices::Fault::Drop);
     qint64 untouched = 7;
     AccountService::GetServerDateTime(untouched);

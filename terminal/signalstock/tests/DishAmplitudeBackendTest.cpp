@@ -19,6 +19,9 @@ namespace {
 
 class DishAmplitudeBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
 protected:
+    // Well into the day's trading on the quote server: just after midnight the day has hardly
+    // traded, its range and turnover rate still (near) nothing.
+    void SetUp() override { clock->set(beijingToday(14, 0)); }
     void TearDown() override
     {
         drainEvents();

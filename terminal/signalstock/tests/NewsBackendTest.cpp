@@ -276,7 +276,7 @@ TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
         EXPECT_GT(call ? leverage : -leverage, 0.2 * gearing);
         EXPECT_LE(std::fabs(leverage), gearing + 0.01);
         if (w.box < 2) {
-            const double years = QDate::currentDate().daysTo(QDate(2027, 12, 31)) / 365.0;
+            const double years = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date().daysTo(QDate(2027, 12, 31)) / 365.0;
             const double sd = u->impliedVolatility * std::sqrt(years);
             const double d1 = (std::log(spot / k) + sd * sd / 2) / sd;
             const double n1 = 0.5 * std::erfc(-d1 / std::sqrt(2.0));
@@ -539,3 +539,4 @@ TEST_F(NewsScreens, NewsTabsWarrantTableAndOptionTab)
 } // namespace
 
 #include "NewsBackendTest.moc"
+#include <QV/Base/Common/WallClock.h>

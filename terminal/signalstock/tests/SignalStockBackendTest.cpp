@@ -46,6 +46,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -87,7 +88,7 @@ protected:
     static constexpr int kDayLength = 20001;
     void startAfterTheClose()
     {
-        QDate day = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+        QDate day = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).toOffsetFromUtc(8 * 3600).date();
         while (day.dayOfWeek() > 5) day = day.addDays(-1);
         clock->set(QDateTime(day, QTime(16, 17), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
         start({}, true);
@@ -136,7 +137,7 @@ TEST_F(SignalStockBackend, DetailWindowPagesThroughTheDay)
     o.rates.deals = 20;
     // The pushes carry the quote server's clock: a Hong Kong morning, whatever the hour the
     // test runs at (after midnight there the pushed deals would stand before the day's first).
-    const QDate hkToday = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+    const QDate hkToday = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).toOffsetFromUtc(8 * 3600).date();
     clock->set(QDateTime(hkToday, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
     start(o);
     DealTableWidget strip(2);
@@ -259,7 +260,7 @@ TEST_F(SignalStockBackend, DetailWindowReachesEveryDealOfTheDayAfterTheClose)
 TEST_F(SignalStockBackend, MainlandDealsLoadedAndPushedCountOneUnit)
 {
     // A Shanghai morning for the quote server and the web service, with deals pushed.
-    const QDate shToday = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+    const QDate shToday = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).toOffsetFromUtc(8 * 3600).date();
     clock->set(QDateTime(shToday, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
     QV::Testing::Backend::Options o;
     o.rates.deals = 20;
@@ -391,7 +392,7 @@ TEST_F(SignalStockBackend, DetailWindowKeepsTheDayLengthWhenTheAnswerIsTakenFirs
 // the web service lists it afterwards (pushed ones too), none blank, times never going back.
 TEST_F(SignalStockBackend, DetailWindowRunsThroughTheLoadedDayAndThePushesWithoutGapsOrRepeats)
 {
-    const QDate hkToday = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+    const QDate hkToday = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).toOffsetFromUtc(8 * 3600).date();
     clock->set(QDateTime(hkToday, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
     start();
     backend->web().setClock(clock);
@@ -494,7 +495,7 @@ protected:
 
 TEST_F(SignalStockBackendRestart, StripGoesOnWithNewDealsAfterTheBackendRestarts)
 {
-    const QDate hkToday = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+    const QDate hkToday = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).toOffsetFromUtc(8 * 3600).date();
     clock->set(QDateTime(hkToday, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), false);
     QV::Testing::Backend::Options o;
     o.stateFolder = state.path().toStdString();

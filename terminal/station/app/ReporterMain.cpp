@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -78,7 +79,7 @@ int main(int argc, char* argv[])
     if (!context.caFile.isEmpty()) WebBasisSettings::setExtraCaFile(QFile::encodeName(context.caFile).toStdString());
     const qint64 crashMs = context.crashServerMs(steadyNs, wallMs);
     const int posted = CrashReport::post(context, crashMs, CrashReport::content(signal, QString::fromStdString(stack)));
-    const QTime localTime = QDateTime::fromMSecsSinceEpoch(wallMs > 0 ? wallMs : QDateTime::currentMSecsSinceEpoch()).time();
+    const QTime localTime = QDateTime::fromMSecsSinceEpoch(wallMs > 0 ? wallMs : QV::Base::Common::WallClock::nowMs()).time();
     CrashReport::startCompanions(context, CrashReport::dumpName(context.version, context.userName, localTime));
     if (logging) QV::Base::Common::commonLibUninit();
     if (posted != 0) std::fprintf(stderr, "SarvikStationReporter: the crash report was not delivered\n");

@@ -25,6 +25,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <QV/Base/Common/WallClock.h>
 
 int main(int argc, char* argv[])
 {
@@ -89,7 +90,7 @@ int main(int argc, char* argv[])
         }
         QSettings ini(settings->getAppIni(), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Update/version"), response.data.verion_name);
-        ini.setValue(QStringLiteral("Update/dtime"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        ini.setValue(QStringLiteral("Update/dtime"), QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date().toString(QStringLiteral("yyyy-MM-dd")));
     }
     return 0;
 }

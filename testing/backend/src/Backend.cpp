@@ -533,7 +533,9 @@ std::string Backend::summary() const
     std::snprintf(when, sizeof when, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
                   utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(((nowMs % 1000) + 1000) % 1000));
     out << "server clock: " << when << " (" << nowMs << " ms)"
-        << (o.clockMs ? (o.clockFrozen ? " (set, frozen)" : " (set, running)") : (o.clockFrozen ? " (frozen)" : " (wall clock)"))
+        << (o.clockMs ? (o.clockFrozen ? " (set, frozen)" : " (set, running)") : (o.clockFrozen ? " (frozen)"
+                                 : QV::Base::Common::WallClock::moved() ? " (wall clock, from QV_CLOCK)"
+                                                                        : " (wall clock)"))
         << "\n";
     for (const auto market : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US}) {
         static const char* const names[] = {"mainland", "hk", "us"};

@@ -4,6 +4,7 @@
 #include <QV/Testing/Backend.h>
 
 #include <QV/Base/Common/ProgramLocale.h>
+#include <QV/Base/Common/WallClock.h>
 
 #include <cerrno>
 #include <csignal>
@@ -48,7 +49,7 @@ const std::vector<OptionHelp>& optionHelp()
         {"--oms-port", "N", "0 (a free port)", "order system"},
         {"--trading-day", "YYYYMMDD", "the server clock's mainland date, moving on at midnight", "trading day of the instrument files"},
         {"--market-open", "", "off", "every market trades all day (continuous where no --phase is given)"},
-        {"--clock", "TIME", "the wall clock",
+        {"--clock", "TIME", "the wall clock (the moment QV_CLOCK names at the start, when set)",
          "server clock's start: ISO-8601 (2026-12-18T09:31:00+08:00; no zone: UTC) or milliseconds since the "
          "epoch; it runs on from there"},
         {"--freeze-clock", "", "off (the clock runs)",
@@ -130,71 +131,10 @@ bool intValue(const std::string& text, long long low, long long high, int& out)
     return true;
 }
 
-// "2026-12-18T09:31:00+08:00", "2026-12-18T01:31Z", "2026-12-18 09:31:00.250+0800" (no zone:
-// UTC) or milliseconds since the epoch.
+// The forms of QV_CLOCK: ISO-8601 (no zone: UTC) or milliseconds since the epoch.
 bool clockValue(const std::string& text, std::int64_t& out)
 {
-    long long ms = 0;
-    if (text.find_first_not_of("0123456789") == std::string::npos)
-        return number(text, 0, 253402300799999LL, ms) && (out = ms, true);
-    auto digits = [&](size_t at, size_t n, int& v) {
-        if (at + n > text.size()) return false;
-        v = 0;
-        for (size_t i = at; i < at + n; ++i) {
-            if (text[i] < '0' || text[i] > '9') return false;
-            v = v * 10 + (text[i] - '0');
-        }
-        return true;
-    };
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milli = 0;
-    if (!digits(0, 4, year) || text.size() < 16 || text[4] != '-' || !digits(5, 2, month) || text[7] != '-' ||
-        !digits(8, 2, day) || (text[10] != 'T' && text[10] != ' ') || !digits(11, 2, hour) || text[13] != ':' ||
-        !digits(14, 2, minute))
-        return false;
-    size_t at = 16;
-    if (at < text.size() && text[at] == ':') {
-        if (!digits(at + 1, 2, second)) return false;
-        at += 3;
-        if (at < text.size() && text[at] == '.') {
-            size_t n = 0;
-            int scale = 100;
-            for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++n) {
-                milli += (text[at] - '0') * scale;
-                scale /= 10;
-            }
-            if (n == 0) return false;
-        }
-    }
-    int offsetMinutes = 0;
-    if (at < text.size()) {
-        if (text[at] == 'Z' && at + 1 == text.size()) {
-        } else if (text[at] == '+' || text[at] == '-') {
-            int oh = 0, om = 0;
-            const bool colon = at + 3 < text.size() && text[at + 3] == ':';
-            if (!digits(at + 1, 2, oh) || !digits(at + (colon ? 4 : 3), 2, om) || at + (colon ? 6 : 5) != text.size() ||
-                oh > 23 || om > 59)
-                return false;
-            offsetMinutes = (text[at] == '-' ? -1 : 1) * (oh * 60 + om);
-        } else {
-            return false;
-        }
-    }
-    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > days[month - 1] || (month == 2 && day == 29 && !leap) ||
-        hour > 23 || minute > 59 || second > 59)
-        return false;
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    const std::int64_t value = static_cast<std::int64_t>(timegm(&t)) * 1000 + milli - offsetMinutes * 60000LL;
-    if (value < 0) return false;
-    out = value;
-    return true;
+    return QV::Base::Common::WallClock::parseMoment(text, out);
 }
 
 // A request's message id: decimal, or hexadecimal after "0x" (as the protocol's tables write them).

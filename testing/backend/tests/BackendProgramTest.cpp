@@ -49,6 +49,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QV/Base/Common/WallClock.h>
 
 extern char** environ;
 
@@ -125,7 +126,8 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-    std::unique_ptr<ProgRun> start(const std::vector<std::string>& options)
+    // `environment`: further NAME=VALUE entries for the program.
+    std::unique_ptr<ProgRun> start(const std::vector<std::string>& options, const std::vector<std::string>& environment = {})
     {
         auto run = std::make_unique<ProgRun>();
         const std::string tag = std::to_string(++runs);
@@ -141,7 +143,18 @@ protected:
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const int rc = ::posix_spawn(&run->pid, QV_BACKEND_PROGRAM, &actions, nullptr, argv.data(), environ);
+        std::vector<std::string> env(environment);
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            bool replaced = false;
+            for (const std::string& own : environment)
+                replaced = replaced || entry.compare(0, own.find('=') + 1, own, 0, own.find('=') + 1) == 0;
+            if (!replaced) env.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int rc = ::posix_spawn(&run->pid, QV_BACKEND_PROGRAM, &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) run->pid = -1;
         return run;
@@ -265,6 +278,47 @@ TEST_F(BackendProgram, EachClockFormSetsTheServerClock)
     }
 }
 
+// QV_CLOCK moves the program's wall clock to its moment, from which it runs on: the summary's
+// clock, the phases and the files' trading day are that moment's; --clock still wins over it;
+// a setting that names no moment stops the program rather than run it at the real hour.
+TEST_F(BackendProgram, TheRunsClockSettingMovesTheWallClock)
+{
+    struct Case {
+        std::string setting;
+        std::vector<std::string> options;
+        std::string clock;     // the summary's instant, to the minute
+        std::string mainland;  // the mainland's phase
+        std::string day;       // the files' trading day
+    };
+    const std::vector<Case> cases = {
+        {"2026-12-30T00:30:00+08:00", {}, "2026-12-29T16:30", "closed", "20261230"},
+        {"2026-12-30T10:05:00+08:00", {}, "2026-12-30T02:05", "continuous", "20261230"},
+        {"2027-01-02T12:00:00+08:00", {}, "2027-01-02T04:00", "closed", "20270102"},
+        {"1798593600000", {}, "2026-12-30T01:20", "preopen", "20261230"},
+        {"2027-01-02T12:00:00+08:00", {"--clock", "2026-12-30T05:00:00Z"}, "2026-12-30T05:00", "continuous", "20261230"},
+    };
+    std::vector<std::unique_ptr<ProgRun>> runs;
+    for (const Case& c : cases) runs.push_back(start(c.options, {"QV_CLOCK=" + c.setting}));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.setting);
+        ASSERT_TRUE(runs[i]->summaryPrinted()) << progReadFile(runs[i]->err);
+        const std::string summary = progReadFile(runs[i]->out);
+        const std::string line = progValueOf(summary, "server clock: ");
+        EXPECT_EQ(line.substr(0, 16), c.clock) << line;
+        EXPECT_EQ(line.find("from QV_CLOCK") != std::string::npos, c.options.empty()) << line;
+        EXPECT_EQ(progValueOf(summary, "phase mainland: "), c.mainland);
+        EXPECT_EQ(progValueOf(summary, "trading day: "), c.day);
+        runs[i]->stop(SIGTERM);
+    }
+    auto bad = start({}, {"QV_CLOCK=half past nine"});
+    ASSERT_TRUE(bad->exited(60s));
+    EXPECT_FALSE(WIFEXITED(bad->status) && WEXITSTATUS(bad->status) == 0);
+    EXPECT_NE(progReadFile(bad->err).find("QV_CLOCK=\"half past nine\" names no moment"), std::string::npos)
+        << progReadFile(bad->err);
+    EXPECT_EQ(progReadFile(bad->out), "");
+}
+
 // An error id given for one request kind reaches the client on that request only.
 TEST_F(BackendProgram, AnErrorFaultReachesItsRequestOnly)
 {
@@ -383,8 +437,7 @@ TEST_F(BackendProgram, WithTheRunScriptsRatesEveryKindOfInstrumentMoves)
     // Derivatives that have not expired by today (an expired one no longer trades).
     using QV::Testing::ServerClock;
     using QV::Testing::Universe;
-    const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::int64_t nowMs = QV::Base::Common::WallClock::nowMs();
     auto today = [nowMs](ServerClock::Market m) {
         const std::tm t = ServerClock::civil(ServerClock::localMs(m, nowMs));
         return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;

@@ -87,6 +87,15 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // hour:minute Beijing time on the Beijing date of the run's clock, as ms since the epoch:
+    // a moment of the day that a test needing one sets on `clock`, whatever the hour it runs at.
+    static std::int64_t beijingToday(int hour, int minute)
+    {
+        constexpr std::int64_t kDay = 86400000, kBeijing = 8 * 3600000LL;
+        const std::int64_t local = QV::Base::Common::WallClock::nowMs() + kBeijing;
+        return local - local % kDay + (hour * 60LL + minute) * 60000LL - kBeijing;
+    }
+
     // Call after the fixture's own widgets are gone and their posted events ran.
     void logOutAndStopBackend()
     {

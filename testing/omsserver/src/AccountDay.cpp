@@ -1026,7 +1026,7 @@ int OmsServer::Impl::today() const
         c = clock;
     }
     if (c) return c->localDate(ServerClock::Market::HongKong);
-    const std::time_t now = std::time(nullptr) + 8 * 3600;
+    const std::time_t now = static_cast<std::time_t>(QV::Base::Common::WallClock::nowMs() / 1000) + 8 * 3600;
     std::tm t{};
     gmtime_r(&now, &t);
     return accountday::civilDate(t);
@@ -1044,9 +1044,7 @@ int OmsServer::Impl::timeOfDayMs() const
         std::lock_guard<std::mutex> lock(mutex);
         c = clock;
     }
-    const std::int64_t ms = c ? c->nowMs() : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 std::chrono::system_clock::now().time_since_epoch())
-                                                 .count();
+    const std::int64_t ms = c ? c->nowMs() : QV::Base::Common::WallClock::nowMs();
     const std::int64_t localMs = ServerClock::localMs(ServerClock::Market::HongKong, ms) % 86400000;
     const std::int64_t local = localMs / 1000;
     return static_cast<int>((local / 3600 * 10000 + local / 60 % 60 * 100 + local % 60) * 1000 + localMs % 1000);

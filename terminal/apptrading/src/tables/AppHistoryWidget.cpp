@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <numeric>
 #include <vector>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -182,7 +183,7 @@ struct AppHistoryWidget::ExportGuard {
 
 AppHistoryWidget::AppHistoryWidget(QWidget* parent)
     : AppTableBaseWidget(parent)
-    , m_today(QDate::currentDate())
+    , m_today(QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date())
     , m_exportGuard(std::make_shared<ExportGuard>())
 {
     qRegisterMetaType<AppEntrustResponseData_Node>("AppEntrustResponseData_Node");

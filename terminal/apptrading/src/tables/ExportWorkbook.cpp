@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -51,7 +52,7 @@ ExportWorkbook::~ExportWorkbook()
 
 QString ExportWorkbook::timeStem()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    return QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).toString(QStringLiteral("yyyyMMddhhmmss"));
 }
 
 QString ExportWorkbook::chooseFolder(QWidget* parent, const QString& userIni)

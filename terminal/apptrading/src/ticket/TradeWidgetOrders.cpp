@@ -36,6 +36,7 @@
 
 #include <cstring>
 #include <limits>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -652,7 +653,7 @@ bool TradeWidget::buildConditionRequest(int direction, reqCondOrderdata& request
         request.openClose = m_position > 0 ? 2 : 1;
     }
     // The ladder's clock reads the trader's zone; the order system's times are Beijing time.
-    const QDateTime now = m_ladder->now ? m_ladder->now() : QDateTime::currentDateTime();
+    const QDateTime now = m_ladder->now ? m_ladder->now() : QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs());
     const int offset = LTranslater::tz == 1 ? SystemSingleton::getInstance()->UsDateTime() : 0;
     const auto start = conditionStart(now, offset);
     request.startDate = start.first;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -132,7 +133,7 @@ void OMSTradeChannel::awaitOrder(int requestId, const reqOrderdata& data)
         sent.PriceLevel = static_cast<QV::PriceLevelType>(data.priceLevel);
         // Stamped as the order system stamps its reports, so the row reads the clock of its
         // neighbours: its wall clock, UTC+8 all year, whatever zone the machine is in.
-        const QDateTime wall = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
+        const QDateTime wall = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs(), Qt::UTC).addSecs(8 * 3600);
         const QDate day = wall.date();
         const QTime now = wall.time();
         sent.InsertDate = (day.year() * 100 + day.month()) * 100 + day.day();

@@ -2,6 +2,8 @@
 
 #include <SarvikBLL/Utility.h>
 
+#include <QV/Base/Common/WallClock.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -91,8 +93,8 @@ QDateTime OmsConvertClock::localDateTime(int date, int time)
 {
     const int given = date;
     if (date == 0) {
-        // Today, as QDate::currentDate gives it.
-        const time_t now = std::time(nullptr);
+        // Today, as the terminal's clock gives it.
+        const time_t now = static_cast<time_t>(QV::Base::Common::WallClock::nowMs() / 1000);
         tm local;
         if (localtime_r(&now, &local)) date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -290,7 +291,7 @@ void StockDataCenter::getKLineListTime(KLineSendData& request, QList<QDateTime>&
     else if (key.exchange == 7) reference = getStock(QStringLiteral("HSI"), 7);
     const auto snap = reference ? reference->getQuoteSnap() : boost::shared_ptr<TickInner>();
     if (snap && snap->date > 0 && snap->time2 > 0) request.startTime = Utility::IntToQDateTime(snap->date, snap->time2);
-    else request.startTime = marketNow(key.exchange, m_utcClock ? m_utcClock() : QDateTime::currentMSecsSinceEpoch());
+    else request.startTime = marketNow(key.exchange, m_utcClock ? m_utcClock() : QV::Base::Common::WallClock::nowMs());
     m->getKLineListTime(request, times);
     if (subscribe) subKLine(key, true);
 }

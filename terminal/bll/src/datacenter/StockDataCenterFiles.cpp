@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -337,7 +338,7 @@ void StockDataCenter::loadInstrumentRecords(int kind, const InstrumentFileHeader
     QByteArray optionCodes;
     // The Hong Kong file's derivatives, by underlying: replaces the map in use once the file is in.
     RelatedMap related;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs());
     {
         QReadLocker calendarLock(&m_calendarLock);
         for (std::int32_t i = 0; i < header.recordCount; ++i) {

@@ -6,6 +6,7 @@
 #include <SarvikBLL/Utility.h>
 
 #include <cstring>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -100,7 +101,7 @@ void StockDataCenter::setOptionStockInformation(const StockSearch& s)
             model->lastListRequestTime =
                 Utility::IntToQDateTime(line->minuteStarts.front().date, line->minuteStarts.front().time);
         else
-            model->lastListRequestTime = QDateTime::currentDateTime();
+            model->lastListRequestTime = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs());
     }
     const bool repurchase = (key.exchange == 5 && (s.code.startsWith(QLatin1String("201")) ||
                                                    s.code.startsWith(QLatin1String("204")))) ||

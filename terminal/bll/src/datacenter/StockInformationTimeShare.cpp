@@ -19,6 +19,7 @@
 #include <chrono>
 #include <iterator>
 #include <cstring>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -36,7 +37,7 @@ std::int32_t tsDate(const QDate& d)
 // The minute a point belongs to; a date of 0 is today.
 std::int64_t minuteKey(std::int32_t date, std::int32_t time)
 {
-    if (date == 0) date = tsDate(QDate::currentDate());
+    if (date == 0) date = tsDate(QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date());
     return StockInformation::barKey(date, time / 100000 * 100000);
 }
 

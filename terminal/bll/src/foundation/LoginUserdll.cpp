@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QTextCodec>
+#include <QV/Base/Common/WallClock.h>
 
 void LoginUserdll::creatTable()
 {
@@ -76,7 +77,7 @@ void LoginUserdll::saveData(const LoginUserData& data)
     if (!PlatformOs::protect(data.password.toStdString(), protectedPassword)) protectedPassword.clear();
     exec("replace into tb_userlogin (number, password, areacode, isauto, isRemenber, logintime) values (?, ?, ?, ?, ?, ?)",
          {data.number.toStdString(), protectedPassword, data.areacode.toStdString(), data.isauto, data.isRemenber,
-          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString()});
+          QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString()});
 }
 
 void LoginUserdll::updateData(const QString& number, int isauto)

@@ -2,18 +2,19 @@
 
 #include <QReadLocker>
 #include <QWriteLocker>
+#include <QV/Base/Common/WallClock.h>
 
 const QList<UINewsModel>& MapCacheNewsModel::getNews(const QString& category)
 {
     auto it = newsByType.constFind(category);
     if (it == newsByType.constEnd()) return emptyList;
-    lastTime = QDateTime::currentDateTime();
+    lastTime = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs());
     return it.value();
 }
 
 void MapCacheNewsModel::updateNews(const QString& category, const QList<UINewsModel>& list)
 {
-    lastTime = QDateTime::currentDateTime();
+    lastTime = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs());
     newsByType.insert(category, list);
 }
 

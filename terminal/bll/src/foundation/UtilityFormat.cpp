@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <QV/Base/Common/WallClock.h>
 
 using QV::Base::Common::Utils;
 
@@ -413,7 +414,7 @@ bool isTimeOfDay(int time)
 
 QDate dateOf(int date)
 {
-    return date == 0 ? QDate::currentDate() : QDate(date / 10000, date / 100 % 100, date % 100);
+    return date == 0 ? QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date() : QDate(date / 10000, date / 100 % 100, date % 100);
 }
 
 } // namespace

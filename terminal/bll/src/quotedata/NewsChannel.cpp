@@ -7,6 +7,7 @@
 #include <SarvikCommon/ReceiveNewsData.h>
 #include <SarvikCommon/ResponseListDataTemplate.h>
 #include <SarvikCore/UnixTimeToQDateTime.h>
+#include <QV/Base/Common/WallClock.h>
 
 NewsChannel::NewsChannel() : NewsChannel(&StockHotService::GetNews) {}
 
@@ -27,7 +28,7 @@ void NewsChannel::getNews(const QString& code, int exchange)
             item.newsTime = time;
             items.append(item);
         }
-        record.lastTime = QDateTime::currentDateTime();
+        record.lastTime = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs());
         record.newsByType[QString::fromLatin1(channel)] = items;
     }
     NewsCache::getInstance()->updateNewsMap(QStringLiteral("%1.%2").arg(code).arg(exchange), record);

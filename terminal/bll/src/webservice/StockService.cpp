@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "WebServiceCommon.h"
+#include <QV/Base/Common/WallClock.h>
 
 using namespace WebServiceCommon;
 
@@ -359,7 +360,7 @@ void StockService::getOptionData(const QString& underlying, const QString& expir
             return;
         sys().saveOptionDate(underlying, dates.data.maturity_dates);
         // Counted in days: yyyyMMdd differences overstate the distance across a month end.
-        d.enddate = dates.data.firstMaturityAfter(QDate::currentDate(), 6);
+        d.enddate = dates.data.firstMaturityAfter(QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date(), 6);
     }
     d.query_num = QStringLiteral("500");
     Answer<ReceiveSoption> chain;

@@ -33,6 +33,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -496,7 +497,7 @@ int SystemSingleton::getDateint() const
 
 qint64 SystemSingleton::getsystem_time() const
 {
-    return QDateTime::currentDateTime().toSecsSinceEpoch();
+    return QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).toSecsSinceEpoch();
 }
 
 void SystemSingleton::setTradeStateMap(QMap<int, int>& states)

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QV/Base/Common/WallClock.h>
 
 // Helpers the service classes share.
 namespace WebServiceCommon {
@@ -20,7 +21,7 @@ inline SystemSingleton& sys()
 // The local clock as whole seconds since 1970.
 inline qint64 now()
 {
-    return QDateTime::currentDateTime().toSecsSinceEpoch();
+    return QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).toSecsSinceEpoch();
 }
 
 // Upper-case hexadecimal MD5 of the text's UTF-8 bytes.

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string_view>
 #include <cstdint>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -29,7 +30,7 @@ QDate systemToday()
 {
     const int n = SystemSingleton::getInstance()->getDateint();
     const QDate d(n / 10000, n / 100 % 100, n % 100);
-    return d.isValid() ? d : QDate::currentDate();
+    return d.isValid() ? d : QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date();
 }
 
 // A ratio that is not a positive number makes every figure that multiplies by it meaningless.

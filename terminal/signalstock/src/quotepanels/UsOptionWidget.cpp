@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <map>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -111,7 +112,7 @@ QScrollArea* makeArea()
 
 } // namespace
 
-UsOptionWidget::UsOptionWidget() : BaseStyleWidget(nullptr), today([] { return QDate::currentDate(); })
+UsOptionWidget::UsOptionWidget() : BaseStyleWidget(nullptr), today([] { return QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date(); })
 {
     // The records that reach the panel queued from the news channel's thread.
     qRegisterMetaType<QList<OptionMarket>>("QList<OptionMarket>");
@@ -451,7 +452,7 @@ void UsOptionWidget::loadExpiryDates()
     // Counted in days, so a date a few days into the next month is not taken for weeks ahead.
     ReceiveSoptionDate reader;
     reader.maturity_dates = dates;
-    const QDate now = today ? today() : QDate::currentDate();
+    const QDate now = today ? today() : QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date();
     QString chosen = dates.contains(optionExpiry) ? optionExpiry : reader.firstMaturityAfter(now, 6);
     if (chosen.isEmpty()) {
         // No date far enough ahead: the first one that is a date at all (texts that are no

@@ -56,6 +56,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -214,7 +215,7 @@ bool versionCheck(ServerClock& serverClock)
         postponed.version = app.value(QStringLiteral("Update/version")).toString();
         postponed.date = app.value(QStringLiteral("Update/dtime")).toString();
     }
-    if (!StartupRules::showOffer(offer, settings->getVersions(), postponed, QDate::currentDate())) return true;
+    if (!StartupRules::showOffer(offer, settings->getVersions(), postponed, QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date())) return true;
     UPdateInfo info;
     info.forced = data.force_updateversion == 2;
     info.url = data.download_url;
@@ -225,7 +226,7 @@ bool versionCheck(ServerClock& serverClock)
     if (dialog.exec() == 0) return false;
     QSettings app(settings->getAppIni(), QSettings::IniFormat);
     app.setValue(QStringLiteral("Update/version"), data.verion_name);
-    app.setValue(QStringLiteral("Update/dtime"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    app.setValue(QStringLiteral("Update/dtime"), QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()).date().toString(QStringLiteral("yyyy-MM-dd")));
     return true;
 }
 

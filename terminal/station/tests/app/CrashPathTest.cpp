@@ -28,6 +28,7 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -134,11 +135,11 @@ protected:
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("handle_segv=0:handle_abort=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:detect_leaks=0"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        startedMs = QDateTime::currentMSecsSinceEpoch();
+        startedMs = QV::Base::Common::WallClock::nowMs();
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=CrashChild.CrashesOnPurpose"), QStringLiteral("--gtest_catch_exceptions=0")});
         EXPECT_TRUE(child.waitForFinished(120000));
-        endedMs = QDateTime::currentMSecsSinceEpoch();
+        endedMs = QV::Base::Common::WallClock::nowMs();
         return child.exitStatus();
     }
 

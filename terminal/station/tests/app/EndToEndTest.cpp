@@ -32,6 +32,7 @@
 
 #include <signal.h>
 #include <unistd.h>
+#include <QV/Base/Common/WallClock.h>
 
 namespace {
 
@@ -601,7 +602,7 @@ TEST_F(EndToEndTest, CrashReportCarriesTheServerClock)
     };
     const auto told = std::make_shared<Told>(); // the handler may outlive this function
     backend->web().handle("/TorvexStock/user/getclientlastversioninfo", [told](const QV::Testing::WebRequest&) {
-        const qint64 local = QDateTime::currentMSecsSinceEpoch();
+        const qint64 local = QV::Base::Common::WallClock::nowMs();
         told->localMs = local;
         told->serverMs = local + kAheadMs;
         QJsonObject header;
@@ -629,7 +630,7 @@ TEST_F(EndToEndTest, CrashReportCarriesTheServerClock)
     ASSERT_TRUE(StationTest::waitFor([&] { return logSays(name, QStringLiteral("ok main window picture")); }, 240000))
         << readAll(logOf(name)).toStdString();
     ASSERT_GT(told->serverMs.load(), 0);
-    const qint64 crashLocalMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 crashLocalMs = QV::Base::Common::WallClock::nowMs();
     ASSERT_EQ(::kill(static_cast<pid_t>(station.processId()), SIGSEGV), 0);
     EXPECT_EQ(finish(station), -1001);
     const std::string path = "/TorvexStock/log/exceptionReport";

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <QV/Base/Common/WallClock.h>
 
 using QV::Testing::WebServices;
 
@@ -208,7 +209,7 @@ TEST_F(BottomBar, AnEmptyStateAnswerIsFetchedThreeMoreTimes)
     // A later non-empty answer (minute tick) fills flags and combo.
     feed->setStates({{0, QStringLiteral("交易中")}, {1, QString()}, {2, QStringLiteral("盘前")}});
     QSignalSpy usChanged(b.bar, &BottomWidget::sigUsTradeStateChange);
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs());
     b.bar->onMinuteChanged(now);
     ASSERT_TRUE(BottomTest::waitUntil([&] { return b.bar->marketStates().value(0) == QStringLiteral("交易中"); }));
     EXPECT_EQ(usChanged.count(), 1);
@@ -471,7 +472,7 @@ TEST_F(BottomWebFixture, MarketStatesAndServerClockComeFromTheWebServices)
     b.bar->waitIdle();
     ASSERT_TRUE(BottomTest::waitUntil([&] { return b.bar->serverTime().date() != QDate(2001, 2, 3); }));
     EXPECT_EQ(feed->timeCalls, 1);
-    EXPECT_LT(std::abs(b.bar->serverTime().secsTo(QDateTime::currentDateTime())), 600);
+    EXPECT_LT(std::abs(b.bar->serverTime().secsTo(QDateTime::fromMSecsSinceEpoch(QV::Base::Common::WallClock::nowMs()))), 600);
     EXPECT_EQ(DateTimeClass::getInstance().getDateTime().date(), b.bar->serverTime().date());
 
     // Failed reads keep the states and leave the clock at the last minute tick.

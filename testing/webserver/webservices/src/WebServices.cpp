@@ -492,14 +492,14 @@ WebServices::User* tradeSession(State& s, const Call& c, std::string& why)
     return u;
 }
 
-QJsonArray ordersOf(const WebServices::User& u)
+QJsonArray ordersOf(const WebServices::User& u, std::int64_t nowMs)
 {
     // Today's orders of the account: filled, partly filled, queued and cancelled.
     QJsonArray list;
     const char* codes[][2] = {{"00001", "HKEX"}, {"AAPL", "NASDAQ"}, {"00005", "HKEX"}, {"IBM", "NYSE"}};
     const int statuses[] = {2, 1, 0, 3};
     const char* statusTexts[] = {"已成交", "部分成交", "已报", "已撤单"};
-    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    const QString day = QDateTime::fromMSecsSinceEpoch(nowMs).date().toString("yyyy-MM-dd");
     for (int i = 0; i < 4; ++i) {
         int idx = 0;
         const WebServices::Instrument* s = findInstrument(codes[i][0], codes[i][1], &idx);
@@ -817,14 +817,14 @@ std::map<std::string, Handler> makeHandlers()
     };
     h["/exchange/getDepute"] = trade([](State&, const Call& c, WS::User& u) {
         QJsonObject r;
-        r["details"] = ordersOf(u);
+        r["details"] = ordersOf(u, c.nowMs);
         r["total_buy_amt"] = "0";
         r["total_sale_amt"] = "0";
         return answer(c, r);
     });
     h["/exchange/getExchangeDetail"] = trade([](State&, const Call& c, WS::User& u) {
         QJsonArray list;
-        for (const QJsonValue& v : ordersOf(u)) {
+        for (const QJsonValue& v : ordersOf(u, c.nowMs)) {
             const QJsonObject o = v.toObject();
             if (o["matchqty"].toString() == "0")
                 continue;

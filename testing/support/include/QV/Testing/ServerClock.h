@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QV/Base/Common/WallClock.h>
+
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -163,10 +165,7 @@ public:
 private:
     std::int64_t nowLocked() const
     {
-        if (!m_fixed)
-            return std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                .count();
+        if (!m_fixed) return QV::Base::Common::WallClock::nowMs();
         if (!m_running) return m_base;
         return m_base + std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - m_steadyBase)
