@@ -323,6 +323,43 @@ TEST(DishChannel, PushesWithinTheIntervalAreHandedOnOnceWithTheLatest)
     EXPECT_EQ(book.count(), 3);
 }
 
+// A server interleaves a US stock's two sessions: an after-hours snapshot followed within the
+// interval by a regular-hours one must still leave the after-hours line, as when each came alone.
+TEST(DishChannel, CoalescedSnapshotsKeepTheAfterHoursLine)
+{
+    Utility::setRedisUp(true);
+    FakeQuoteCentre centre;
+    centre.addInstrument("AAPL", 9, 100.0, 3, 1);
+    DishChannel channel(&centre, offlineWeb());
+    channel.setPushInterval(800);
+    QSignalSpy snap(&channel, &DishChannel::sigSnapChed);
+    QSignalSpy resend(&channel, &DishChannel::sigResend);
+    channel.slotRelate("AAPL", 9, false);
+    auto push = [&](double last, int phase, const char* time) {
+        ExtQuote q = snapshot("AAPL", 9, last, 100.0, phase, '1');
+        std::strcpy(q.tick.timeInfo, time);
+        centre.getInstrumentInfo("AAPL", 9, q.info);
+        FakeQuoteCentre::onProducerThread([&] { centre.sigSnapshot(q); });
+    };
+    push(100.5, 2, "15:59:58ET");
+    deliverQueued();
+    ASSERT_EQ(snap.count(), 1) << "the first push after a quiet spell goes at once";
+    // Within the interval: after hours, regular hours, after hours again, regular hours.
+    push(101.0, 3, "16:01:00ET");
+    push(100.6, 2, "16:00:00ET");
+    push(101.2, 3, "16:01:30ET");
+    push(100.7, 2, "16:00:00ET");
+    deliverQueued();
+    EXPECT_EQ(resend.count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resend.count() > 0; }, 5000))
+        << "the after-hours snapshot overtaken by a regular-hours one is lost";
+    const auto after = resend.last().at(0).value<DishDispData>();
+    EXPECT_EQ(after.priceText, "101.200");
+    EXPECT_EQ(after.baseText, "100.700");
+    EXPECT_EQ(after.timeText, "16:01:30");
+    EXPECT_EQ(snap.last().at(0).value<DishDispData>().priceText, "100.700") << "the newest snapshot shows last";
+}
+
 TEST(DishChannel, SummaryRowsByKind)
 {
     Utility::setRedisUp(true);
