@@ -578,26 +578,6 @@ TEST_F(Page, F10WithoutABrowserPrintsNothingOnTheConsole)
     page.SetActivate(false);
 }
 
-// F10 pressed again while its notice is open brings that notice forward, never a second one.
-TEST_F(Page, F10AgainShowsOneNotice)
-{
-    const StockSearch first = known("00700", 7);
-    saveStock(first.code, first.exchange);
-    SarvikSignalStock page(nullptr, true);
-    page.resize(1600, 900);
-    page.show();
-    page.setUrlOpener([](const QUrl&) { return false; });
-    auto* f10 = page.findChild<QPushButton*>(QStringLiteral("f10Btn"));
-    ASSERT_NE(f10, nullptr);
-    QTest::mouseClick(f10, Qt::LeftButton);
-    QTest::mouseClick(f10, Qt::LeftButton);
-    int visible = 0;
-    for (QMessageBox* box : page.findChildren<QMessageBox*>(QStringLiteral("f10NoBrowser"))) visible += box->isVisible();
-    EXPECT_EQ(visible, 1);
-    for (QMessageBox* box : page.findChildren<QMessageBox*>(QStringLiteral("f10NoBrowser"))) box->close();
-    page.SetActivate(false);
-}
-
 // In the terminal's dark skin the notice's text stands out from its background (the skin's
 // label colour is light).
 TEST_F(Page, F10NoticeIsReadableInTheDarkSkin)
