@@ -2,6 +2,7 @@
 
 #include <SarvikBLL/DishBookFormatter.h>
 #include <SarvikBLL/DishChannel.h>
+#include <SarvikBLL/HandOverTick.h>
 
 #include <SarvikCommon/RTradeCalendarData.h>
 #include <SarvikCommon/ReceiveNomalHeader.h>
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -321,6 +324,103 @@ TEST(DishChannel, PushesWithinTheIntervalAreHandedOnOnceWithTheLatest)
     QTest::qWait(900);
     EXPECT_EQ(snap.count(), 3) << "nothing more was owed";
     EXPECT_EQ(book.count(), 3);
+}
+
+// A server interleaves a US stock's two sessions: an after-hours snapshot followed within the
+// interval by a regular-hours one must still leave the after-hours line, as when each came alone.
+TEST(DishChannel, CoalescedSnapshotsKeepTheAfterHoursLine)
+{
+    Utility::setRedisUp(true);
+    FakeQuoteCentre centre;
+    centre.addInstrument("AAPL", 9, 100.0, 3, 1);
+    DishChannel channel(&centre, offlineWeb());
+    channel.setPushInterval(800);
+    QSignalSpy snap(&channel, &DishChannel::sigSnapChed);
+    QSignalSpy resend(&channel, &DishChannel::sigResend);
+    channel.slotRelate("AAPL", 9, false);
+    auto push = [&](double last, int phase, const char* time) {
+        ExtQuote q = snapshot("AAPL", 9, last, 100.0, phase, '1');
+        std::strcpy(q.tick.timeInfo, time);
+        centre.getInstrumentInfo("AAPL", 9, q.info);
+        FakeQuoteCentre::onProducerThread([&] { centre.sigSnapshot(q); });
+    };
+    push(100.5, 2, "15:59:58ET");
+    deliverQueued();
+    ASSERT_EQ(snap.count(), 1) << "the first push after a quiet spell goes at once";
+    // Within the interval: after hours, regular hours, after hours again, regular hours.
+    push(101.0, 3, "16:01:00ET");
+    push(100.6, 2, "16:00:00ET");
+    push(101.2, 3, "16:01:30ET");
+    push(100.7, 2, "16:00:00ET");
+    deliverQueued();
+    EXPECT_EQ(resend.count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resend.count() > 0; }, 5000))
+        << "the after-hours snapshot overtaken by a regular-hours one is lost";
+    const auto after = resend.last().at(0).value<DishDispData>();
+    EXPECT_EQ(after.priceText, "101.200");
+    EXPECT_EQ(after.baseText, "100.700");
+    EXPECT_EQ(after.timeText, "16:01:30");
+    EXPECT_EQ(snap.last().at(0).value<DishDispData>().priceText, "100.700") << "the newest snapshot shows last";
+}
+
+// Two panels of one stock (the page's header and the market page's side header) bound at
+// different moments take one stream of pushes: after their first waits they hand over on one
+// tick with one price, never an interval apart on phases of their own.
+TEST(DishChannel, ChannelsOfOneStockHandOverOnOneTick)
+{
+    Utility::setRedisUp(true);
+    FakeQuoteCentre centre;
+    centre.addInstrument("600000", 5, 10.0, 2, 1);
+    constexpr int interval = 300;
+    struct HandOver {
+        qint64 ms;
+        QString price;
+    };
+    std::vector<HandOver> seen[2];
+    DishChannel first(&centre, offlineWeb());
+    DishChannel second(&centre, offlineWeb());
+    DishChannel* channels[] = {&first, &second};
+    for (int c = 0; c < 2; ++c) {
+        channels[c]->setPushInterval(interval);
+        QObject::connect(channels[c], &DishChannel::sigSnapChed, [&seen, c](const DishDispData& d) {
+            seen[c].push_back({HandOverTick::nowMs(), d.priceText});
+        });
+    }
+    double last = 10.0;
+    auto push = [&] {
+        last += 0.01;
+        ExtQuote q = snapshot("600000", 5, last, 10.0, 2);
+        centre.getInstrumentInfo("600000", 5, q.info);
+        FakeQuoteCentre::onProducerThread([&] { centre.sigSnapshot(q); });
+    };
+    auto runFor = [&](int ms) {
+        const qint64 until = HandOverTick::nowMs() + ms;
+        while (HandOverTick::nowMs() < until) {
+            push();
+            const qint64 next = HandOverTick::nowMs() + 20;
+            while (HandOverTick::nowMs() < next) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    };
+    // The second panel opens a third of an interval after the first, its first push at once.
+    first.slotRelate("600000", 5, false);
+    runFor(interval / 3);
+    second.slotRelate("600000", 5, false);
+    runFor(6 * interval);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen[0].empty() && !seen[1].empty() &&
+                                             seen[0].back().price == seen[1].back().price; }, 5000));
+    // After two intervals both are on the tick: each hand-over of the second has one of the
+    // first within a frame, with the same price.
+    const qint64 settled = seen[1].front().ms + 2 * interval + 50;
+    int compared = 0;
+    for (const HandOver& h : seen[1]) {
+        if (h.ms < settled || h.ms > seen[0].back().ms) continue;
+        const auto near = std::find_if(seen[0].begin(), seen[0].end(),
+                                       [&](const HandOver& o) { return std::abs(o.ms - h.ms) <= 40; });
+        ASSERT_NE(near, seen[0].end()) << "a hand-over at " << h.ms << " has none of the other panel within a frame";
+        EXPECT_EQ(near->price, h.price);
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
 }
 
 TEST(DishChannel, SummaryRowsByKind)

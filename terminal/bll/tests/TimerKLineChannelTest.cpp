@@ -136,6 +136,39 @@ TEST(TimerKLineChannel, SeriesTooltipsAndPushes)
     channel.unSubStockData(today("00700", 7), true, true);
 }
 
+// Two days: the day before traded lower than today's range; the price range holds it, or the
+// chart draws it below its axis.
+TEST(TimerKLineChannel, SeveralDaysRangeOverEveryDayShown)
+{
+    FakeQuoteCentre centre;
+    centre.addInstrument("600000", 5, 10, 2);
+    auto earlier = [](int minute, double price) {
+        Market::QuoteDef::TimeLine p = minutePoint(minute, price, 100);
+        p.date = 20240527;
+        p.highPrice = p.lowPrice = 0; // the web's earlier days carry no running extremes
+        return p;
+    };
+    // Earlier days first, newest first, then today's minutes.
+    centre.points["5.600000"] = {earlier(1, 8.2), earlier(0, 8.6), minutePoint(0, 10.5, 150), minutePoint(1, 9.5, 250)};
+    TimerKLineChannel channel(nullptr, &centre);
+    channel.setTimerChannelType(false);
+    const struct {
+        int days;
+        double max, min;
+    } cases[] = {{2, 11, 8.2}, {1, 11, 9}};
+    for (const auto& c : cases) {
+        channel.asynGetAllTime(today("600000", 5, c.days));
+        TimerKLineChannel::SeriesMap series;
+        bool empty = true;
+        double preClose = 0;
+        channel.getTimerData(today("600000", 5, c.days), series, empty, preClose);
+        ASSERT_FALSE(empty);
+        const TimerDataKey price = series.firstKey().isMain ? series.firstKey() : series.lastKey();
+        EXPECT_DOUBLE_EQ(price.max, c.max) << c.days;
+        EXPECT_DOUBLE_EQ(price.min, c.min) << c.days;
+    }
+}
+
 // A push rebuilds only the points that changed; whatever changed, the series equal those a
 // fresh channel builds from the same points, and so do the series a receiver keeps by applying
 // each push's changes (one changed minute crosses as that minute alone). Run twice: with a centre that answers every

@@ -244,13 +244,18 @@ TEST(UtilityFormat, UnitsByLanguage)
     }
     {
         LanguageScope english(LTranslater::English);
-        EXPECT_EQ(Utility::shortenByPrecision(150000000, 2), "1.50B");
+        // B is a billion: 86.00亿 shares read 8.60B, 1.5亿 reads 150.00M.
+        EXPECT_EQ(Utility::shortenByPrecision(8600000000.0, 2), "8.60B");
+        EXPECT_EQ(Utility::shortenByPrecision(150000000, 2), "150.00M");
         EXPECT_EQ(Utility::shortenByPrecision(2500000, 1), "2.5M");
         EXPECT_EQ(Utility::shortenByPrecision(2500, 1), "2.5K");
         EXPECT_EQ(Utility::shortenByPrecision(0, 1), "--");
         EXPECT_EQ(Utility::marketToString(12000), "12K");
         EXPECT_EQ(Utility::marketToString(999), "999.00");
         EXPECT_EQ(Utility::marketToString(1500000), "1.50M");
+        EXPECT_EQ(Utility::marketToString(43000000000LL), "43B");
+        EXPECT_EQ(Utility::marketToString(300000000), "300M");
+        EXPECT_EQ(Utility::marketToString(1250000000), "1.25B");
     }
 }
 

@@ -1,13 +1,16 @@
 #include <SarvikChartLib/RefreshPacer.h>
 
+#include <SarvikBLL/HandOverTick.h>
+
 #include <QTimer>
 
 RefreshPacer::RefreshPacer(std::function<void()> refreshWork, QObject* parent, int intervalMs)
-    : QObject(parent), refresh(std::move(refreshWork))
+    : QObject(parent), refresh(std::move(refreshWork)), intervalMs(intervalMs < 0 ? 0 : intervalMs)
 {
     pace = new QTimer(this);
     pace->setSingleShot(true);
-    pace->setInterval(intervalMs);
+    // Panels of one instrument refresh on one tick: a coarse timer could end a few ms off it.
+    pace->setTimerType(Qt::PreciseTimer);
     connect(pace, &QTimer::timeout, this, &RefreshPacer::onInterval);
 }
 
@@ -20,7 +23,7 @@ void RefreshPacer::request()
         return;
     }
     // The interval starts with this refresh: requests until its end are folded.
-    pace->start();
+    openInterval();
     if (refresh) refresh();
 }
 
@@ -38,12 +41,20 @@ void RefreshPacer::flush()
 
 void RefreshPacer::setInterval(int ms)
 {
-    pace->setInterval(ms);
+    intervalMs = ms < 0 ? 0 : ms;
 }
 
 int RefreshPacer::interval() const
 {
-    return pace->interval();
+    return intervalMs;
+}
+
+void RefreshPacer::openInterval()
+{
+    // The interval ends on the shared tick after it, where the channels hand over too, so the
+    // panels of one push refresh together (see HandOverTick::nextTickAfter).
+    const qint64 now = HandOverTick::nowMs();
+    pace->start(HandOverTick::waitAfter(now, now, intervalMs));
 }
 
 void RefreshPacer::onInterval()
@@ -51,6 +62,6 @@ void RefreshPacer::onInterval()
     if (!dirty) return;
     dirty = false;
     // A folded refresh opens the next interval, so a steady stream runs once an interval.
-    pace->start();
+    openInterval();
     if (refresh) refresh();
 }

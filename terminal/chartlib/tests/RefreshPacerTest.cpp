@@ -4,11 +4,17 @@
 
 #include <SarvikChartLib/RefreshPacer.h>
 
+#include <SarvikBLL/HandOverTick.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -51,6 +57,38 @@ TEST(RefreshPacer, TheIntervalsEndRunsTheFoldedRefreshAndAQuietOneStops)
     EXPECT_EQ(refreshes, 2);
     pacer.request();
     EXPECT_EQ(refreshes, 3) << "after a quiet interval the next request refreshes at once";
+}
+
+// Two panels of one stock opened at different moments (a time-share and a deal table) under
+// one stream of pushes: once folding, they refresh on one tick, not each on its own phase.
+TEST(RefreshPacer, PanelsOpenedApartRefreshOnOneTick)
+{
+    constexpr int interval = 200;
+    QObject owner;
+    std::vector<qint64> times[2];
+    RefreshPacer a([&] { times[0].push_back(HandOverTick::nowMs()); }, &owner, interval);
+    RefreshPacer b([&] { times[1].push_back(HandOverTick::nowMs()); }, &owner, interval);
+    auto stream = [&](int ms, bool both) {
+        const qint64 until = HandOverTick::nowMs() + ms;
+        while (HandOverTick::nowMs() < until) {
+            a.request();
+            if (both) b.request();
+            const qint64 next = HandOverTick::nowMs() + 15;
+            while (HandOverTick::nowMs() < next) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    };
+    stream(interval / 2, false);
+    stream(8 * interval, true);
+    ASSERT_FALSE(times[1].empty());
+    const qint64 settled = times[1].front() + 2 * interval + 50;
+    int compared = 0;
+    for (qint64 t : times[1]) {
+        if (t < settled || t > times[0].back()) continue;
+        const bool near = std::any_of(times[0].begin(), times[0].end(), [t](qint64 o) { return std::abs(o - t) <= 20; });
+        EXPECT_TRUE(near) << "a refresh at " << t << " has none of the other panel on its tick";
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
 }
 
 } // namespace

@@ -30,6 +30,13 @@ constexpr int kMarkBoxWidth = 55;
 // The position box's top, above the panel's bottom: seven figure rows and a margin.
 constexpr int kPositionBoxTop = 130;
 
+// A price as a label shows it: rounded to its decimals.
+double shownPrice(double price, int decimals)
+{
+    const double scale = std::pow(10.0, qBound(0, decimals, 10));
+    return std::round(price * scale) / scale;
+}
+
 } // namespace
 
 // The still image and what it was drawn from. Anything here that differs from the panel's
@@ -410,14 +417,14 @@ void TimerPannal::drawGrid(QPainter& p, const QRect& area)
     // Middle line.
     {
         const double y = H * 0.5;
-        double pct = (midPrice == 0 || centerPrice == 0) ? 0 : (midPrice - centerPrice) / centerPrice;
+        const double shown = shownPrice(midPrice, decimals);
+        double pct = (midPrice == 0 || centerPrice == 0) ? 0 : (shown - centerPrice) / centerPrice;
         if (std::fabs(pct * 10000) < 1.0) pct = 0;
         const int y0 = px(y - sfh * 0.5);
         p.setPen(pricePen(pct));
-        label(QRect(0, y0, kAxisTextWidth, sfh), Qt::AlignRight | Qt::AlignVCenter,
-              QString::number(midPrice, 'f', decimals));
-        label(QRect(W - kAxisTextWidth, y0, kAxisTextWidth, sfh), Qt::AlignLeft | Qt::AlignVCenter,
-              doubleToPercentage(pct, centerPrice, 2));
+        const AxisLabel texts = axisLabel(y);
+        label(QRect(0, y0, kAxisTextWidth, sfh), Qt::AlignRight | Qt::AlignVCenter, texts.price);
+        label(QRect(W - kAxisTextWidth, y0, kAxisTextWidth, sfh), Qt::AlignLeft | Qt::AlignVCenter, texts.percent);
         lines.hLine(grid, kAxisWidth, right, px(y));
     }
 
@@ -429,13 +436,10 @@ void TimerPannal::drawGrid(QPainter& p, const QRect& area)
             const bool upper = pass == 0;
             const int y = upper ? yU : yL;
             double price = topPrice - pricePerPixel * y;
-            double pct = 0;
-            if (price <= 0 || !isValid(price)) {
-                price = 0;
-            } else if (centerPrice != 0) {
-                pct = (price - centerPrice) / centerPrice;
-            }
-            const QPen& pen = centerPrice == 0 ? textPen : (price - centerPrice > 0 ? upPen : downPen);
+            if (price <= 0 || !isValid(price)) price = 0;
+            // Coloured as the price shown, which the percentage beside it is worked from.
+            const double shown = shownPrice(price, decimals);
+            const QPen& pen = centerPrice == 0 ? textPen : (shown - centerPrice > 0 ? upPen : downPen);
             int top = px(y - sfh * 0.5);
             int priceFlags = Qt::AlignRight | Qt::AlignTop;
             int pctFlags = Qt::AlignLeft | Qt::AlignTop;
@@ -449,8 +453,9 @@ void TimerPannal::drawGrid(QPainter& p, const QRect& area)
                 }
             }
             p.setPen(pen);
-            label(QRect(0, top, kAxisTextWidth, sfh), priceFlags, QString::number(price, 'f', decimals));
-            label(QRect(W - kAxisTextWidth, top, kAxisTextWidth, sfh), pctFlags, doubleToPercentage(pct, centerPrice, 2));
+            const AxisLabel texts = axisLabel(y);
+            label(QRect(0, top, kAxisTextWidth, sfh), priceFlags, texts.price);
+            label(QRect(W - kAxisTextWidth, top, kAxisTextWidth, sfh), pctFlags, texts.percent);
             lines.hLine(grid, kAxisWidth, right, y);
         }
     }
@@ -566,8 +571,38 @@ void TimerPannal::drawPriceBoxes(QPainter& p, double y, double price)
     p.drawRect(left);
     p.drawRect(right);
     p.setPen(textPen);
-    p.drawText(left, Qt::AlignCenter, QString::number(price, 'f', decimals));
-    p.drawText(right, Qt::AlignCenter, doubleToPercentage(percentOf(price), centerPrice, 2));
+    // The boxes agree with each other as the axis labels do: the change of the price shown.
+    const double shown = shownPrice(price, decimals);
+    p.drawText(left, Qt::AlignCenter, QString::number(shown, 'f', decimals));
+    p.drawText(right, Qt::AlignCenter, doubleToPercentage(percentOf(shown), centerPrice, 2));
+}
+
+TimerPannal::AxisLabel TimerPannal::axisLabel(double y) const
+{
+    AxisLabel l;
+    l.y = int(y);
+    double price = y == height() * 0.5 ? midPrice : topPrice - pricePerPixel * y;
+    if (price <= 0 || !isValid(price)) price = 0;
+    const double shown = shownPrice(price, decimals);
+    double pct = shown == 0 || centerPrice == 0 ? 0 : (shown - centerPrice) / centerPrice;
+    if (std::fabs(pct * 10000) < 1.0) pct = 0;
+    double base = centerPrice;
+    l.price = QString::number(shown, 'f', decimals);
+    l.percent = doubleToPercentage(pct, base, 2);
+    return l;
+}
+
+QVector<TimerPannal::AxisLabel> TimerPannal::axisLabels() const
+{
+    const int H = height();
+    QVector<AxisLabel> out{axisLabel(H * 0.5)};
+    for (int k = 1;; ++k) {
+        const int yU = px(H * 0.5 - kRowPitch * k);
+        if (yU <= 0) break;
+        out.append(axisLabel(yU));
+        out.append(axisLabel(px(H * 0.5 + kRowPitch * k)));
+    }
+    return out;
 }
 
 void TimerPannal::drawCross(QPainter& p)

@@ -542,3 +542,18 @@ TEST_F(TimerPannalTest, RepaintsThroughChangesLookLikeANewPanelWithTheSameState)
         }
     }
 }
+
+// The grid's prices fall between cents: each line's percentage is the change of the price its
+// left label shows, so the two sides of one line agree.
+TEST_F(TimerPannalTest, AxisPercentagesAreThoseOfThePricesShown)
+{
+    panel.setData(arg, series(241));
+    render(panel);
+    const auto labels = panel.axisLabels();
+    ASSERT_GT(labels.size(), 5);
+    for (const auto& l : labels) {
+        double base = 10;
+        EXPECT_EQ(l.percent, TimerPannal::doubleToPercentage((l.price.toDouble() - 10) / 10, base, 2))
+            << l.price.toStdString() << " at y " << l.y;
+    }
+}

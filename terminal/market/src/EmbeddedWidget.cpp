@@ -29,6 +29,8 @@ void EmbeddedWidget::ensureRowCount(int n)
         connect(r, &PaintWidget::sigmousemove, this, [this, i](int k) { onDragStep(i, k); });
         connect(r, &PaintWidget::sigPoschange, this, &EmbeddedWidget::onDrop);
         r->setGeometry(0, i * rowHeight, width(), rowHeight);
+        r->setOffset(offset);
+        if (widthsSet) r->setColumnWidths(columnWidths);
         r->show();
     }
 }
@@ -53,11 +55,14 @@ void EmbeddedWidget::applyPaintInfo(PaintRowMap& map)
 
 void EmbeddedWidget::setOffset(int x)
 {
+    offset = x;
     for (PaintWidget* r : rows) r->setOffset(x);
 }
 
 void EmbeddedWidget::setColumnWidths(const QList<int>& widths)
 {
+    columnWidths = widths;
+    widthsSet = true;
     for (PaintWidget* r : rows) r->setColumnWidths(widths);
 }
 

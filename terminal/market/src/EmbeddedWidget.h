@@ -62,6 +62,11 @@ private:
 
     QList<PaintWidget*> rows;
     int rowHeight;
+    // What every row paints with: a row made later (a longer block) takes them too, or it
+    // would draw the unscrolled columns under a scrolled header.
+    int offset = 0;
+    QList<int> columnWidths;
+    bool widthsSet = false;
     int current = -1;
     int dropTarget = 0;
     bool dragMode = false;

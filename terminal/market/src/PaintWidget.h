@@ -38,6 +38,7 @@ public:
     bool isSelectedRow() const;
     int rowNumber() const;
     const PaintCells& paintCells() const { return cells; }
+    int horizontalOffset() const { return offset; }
     bool flashActive() const { return flashTimer.isActive(); }
     bool dropMarkVisible() const { return dropMarkShown; }
     bool dropMarkAtBottom() const { return dropMarkBottom; }

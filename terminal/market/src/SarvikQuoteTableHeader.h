@@ -21,6 +21,7 @@ public:
     int sectionCount() const { return sections.size(); }
     int sectionWidth(int i) const;
     int getTotalWidth() const { return totalWidth; }
+    int horizontalOffset() const { return offset; }
     void refreshFont();
     // The section under a header x (after the offset), or -1.
     int sectionAt(int x) const;

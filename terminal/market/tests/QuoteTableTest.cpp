@@ -289,6 +289,29 @@ TEST_F(QuoteTableTest, ScrollingRepaintsAtOnceAndAsksOnceSettled)
     EXPECT_EQ(asked.size(), 1);
 }
 
+// Scrolled to the right end on a short block, then a longer block: the rows made for it scroll
+// with the header and take the columns' widths like the rows before them.
+TEST_F(QuoteTableTest, RowsOfALongerBlockFollowTheScrolledHeader)
+{
+    table->resize(320, 10 * table->rowHeightPixels());
+    table->slotBlockChanged(hk, hkBlock(centre, 3), true);
+    ASSERT_EQ(table->rowStrip()->rowCount(), 3);
+    ASSERT_TRUE(table->horizontalScrollBar()->isVisible());
+    table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+    ASSERT_LT(table->scrollingHeader()->horizontalOffset(), 0);
+    table->slotBlockChanged(hk + QStringLiteral("2"), hkBlock(centre, 30, 100), true);
+    ASSERT_GT(table->rowStrip()->rowCount(), 3);
+    const int scrolled = table->scrollingHeader()->horizontalOffset();
+    ASSERT_LT(scrolled, 0);
+    const PaintCells& first = table->rowStrip()->row(0)->paintCells();
+    for (int r = 0; r < table->rowStrip()->rowCount(); ++r) {
+        PaintWidget* row = table->rowStrip()->row(r);
+        EXPECT_EQ(row->horizontalOffset(), scrolled) << "row " << r;
+        ASSERT_EQ(row->paintCells().size(), first.size());
+        for (int c = 0; c < first.size(); ++c) EXPECT_EQ(row->paintCells()[c]->width, first[c]->width) << r << "/" << c;
+    }
+}
+
 // Random sort answers (current and stale), channel orders and watch-list edits never lose or
 // double a key.
 TEST_F(QuoteTableTest, KeyListStaysAPermutation)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class DishBookFormatter;
 class HandOverPacer;
@@ -40,8 +41,11 @@ struct SARVIKBLL_API DishWebCalls {
 // state member is read and written there only: the centre's pushes, raised on its producer
 // thread, are queued to it as copies. The channel holds at most one snapshot and one
 // ten-level subscriber, for the key it bound, and removes exactly those. Snapshots and books
-// come far faster than anyone reads a panel: the channel takes the latest of each at most once
-// a push interval (the first after a quiet spell at once) and drops the ones it overtook.
+// come far faster than anyone reads a panel: the channel takes them at most once a push
+// interval (the first after a quiet spell at once). Only what a later push overwrites whole is
+// dropped: the latest book, the latest related snapshot, and the latest snapshot of each trading
+// phase, taken in the order they came, so a session's state (the last phase, the after-hours
+// price and time) survives a regular-hours snapshot that followed it within the interval.
 class SARVIKBLL_API DishChannel : public QObject {
     Q_OBJECT
 public:
@@ -120,9 +124,11 @@ private:
     std::mutex pushKeysLock;
     Market::Quote::InstrumentKey pushKey;
     Market::Quote::InstrumentKey pushRelateKey;
-    // Under pushKeysLock: the latest push of each kind not yet handed on, and whether the
-    // channel's thread was already asked to take them.
+    // Under pushKeysLock: the latest push of each kind not yet handed on (snapshots: the latest
+    // of each phase, oldest first), and whether the channel's thread was already asked to take
+    // them.
     std::unique_ptr<ExtQuote> heldPushes[3];
+    std::vector<ExtQuote> heldSnapshots;
     bool drainAsked = false;
     // Channel thread.
     std::unique_ptr<HandOverPacer> drains;

@@ -227,7 +227,8 @@ QString Utility::shortenByPrecision(double x, int decimals)
 {
     if (isZero(x)) return QStringLiteral("--");
     if (english()) {
-        if (x / 100000000 >= 1) return fixed(x / 100000000, decimals) + QStringLiteral("B");
+        // To an English reader B is a billion: 86.00亿 reads 8.60B, not 86.00B.
+        if (x / 1000000000 >= 1) return fixed(x / 1000000000, decimals) + QStringLiteral("B");
         if (x / 1000000 >= 1) return fixed(x / 1000000, decimals) + QStringLiteral("M");
         if (x / 1000 >= 1) return fixed(x / 1000, decimals) + QStringLiteral("K");
         return fixed(x, decimals);
@@ -340,7 +341,8 @@ QString Utility::marketToString(qint64 v)
         qint64 size;
         const char* name;
     };
-    static const Unit englishUnits[] = {{100000000, "B"}, {1000000, "M"}, {1000, "K"}};
+    // Thousands, millions and billions in English; 万 and 亿 in Chinese.
+    static const Unit englishUnits[] = {{1000000000, "B"}, {1000000, "M"}, {1000, "K"}};
     static const Unit chineseUnits[] = {{100000000, "\xe4\xba\xbf"}, {10000, "\xe4\xb8\x87"}};
     const Unit* begin = english() ? englishUnits : chineseUnits;
     const Unit* end = english() ? englishUnits + 3 : chineseUnits + 2;

@@ -15,6 +15,7 @@
 
 #include "HandOverPacer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -193,11 +194,18 @@ void DishChannel::holdPush(PushSlot slot, const ExtQuote& quote)
         const bool wanted = slot == PushSlot::RelatedSnapshot ? pushRelateKey.code[0] != '\0' && k == pushRelateKey
                                                               : pushKey.code[0] != '\0' && k == pushKey;
         if (!wanted) return;
-        auto& held = heldPushes[static_cast<int>(slot)];
-        if (held)
+        if (slot == PushSlot::Snapshot) {
+            // A snapshot overtakes only the held one of its own phase; the others keep their
+            // state (the after-hours price between two regular-hours snapshots).
+            const int phase = quote.tick.tradingPhase;
+            heldSnapshots.erase(std::remove_if(heldSnapshots.begin(), heldSnapshots.end(),
+                                               [phase](const ExtQuote& h) { return h.tick.tradingPhase == phase; }),
+                                heldSnapshots.end());
+            heldSnapshots.push_back(quote);
+        } else if (auto& held = heldPushes[static_cast<int>(slot)])
             *held = quote;
         else
-            held = std::make_unique<ExtQuote>(quote);
+            heldPushes[static_cast<int>(slot)] = std::make_unique<ExtQuote>(quote);
         if (drainAsked) return;
         drainAsked = true;
     }
@@ -208,14 +216,16 @@ void DishChannel::drainPushes(bool force)
 {
     if (drains->mustWait(force)) return;
     std::unique_ptr<ExtQuote> taken[3];
+    std::vector<ExtQuote> snapshots;
     {
         std::lock_guard<std::mutex> lock(pushKeysLock);
         for (int i = 0; i < 3; ++i) taken[i] = std::move(heldPushes[i]);
+        snapshots.swap(heldSnapshots);
         drainAsked = false;
     }
-    if (!taken[0] && !taken[1] && !taken[2]) return;
+    if (snapshots.empty() && !taken[1] && !taken[2]) return;
     drains->handedOver();
-    if (taken[static_cast<int>(PushSlot::Snapshot)]) loadData(*taken[static_cast<int>(PushSlot::Snapshot)]);
+    for (const ExtQuote& s : snapshots) loadData(s);
     if (taken[static_cast<int>(PushSlot::RelatedSnapshot)]) loadData(*taken[static_cast<int>(PushSlot::RelatedSnapshot)]);
     if (taken[static_cast<int>(PushSlot::Book)]) tickData10(*taken[static_cast<int>(PushSlot::Book)]);
 }

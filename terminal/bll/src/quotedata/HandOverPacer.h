@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <SarvikBLL/HandOverTick.h>
+
 #include <QObject>
 #include <QThread>
 #include <QTimer>
@@ -8,22 +9,25 @@
 #include <functional>
 
 // Paces a channel's hand-overs on its own thread: a hand-over asked within the interval of the
-// last one waits for the interval's end, when `onDue` runs. Lives and is used on the thread of
-// its parent (a child of it, it moves with it).
+// last one waits for the shared tick that follows it (HandOverTick), when `onDue`
+// runs. Lives and is used on the thread of its parent (a child of it, it moves with it).
 class HandOverPacer {
 public:
     HandOverPacer(QObject* parent, int intervalMs, std::function<void()> onDue)
         : interval(intervalMs), timer(new QTimer(parent))
     {
         timer->setSingleShot(true);
+        // The channels' timers end on one tick: a coarse timer could end a few ms off it.
+        timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, parent, std::move(onDue));
     }
 
     void setInterval(int ms) { interval = ms < 0 ? 0 : ms; }
-    // True when the hand-over must wait (the interval's end is then due); unless forced.
+    // True when the hand-over must wait (the tick is then due); unless forced.
     bool mustWait(bool force)
     {
-        if (force || interval <= 0 || !last.isValid() || last.elapsed() >= interval) {
+        const qint64 now = HandOverTick::nowMs();
+        if (force || interval <= 0 || !handed || now - last >= interval) {
             timer->stop();
             return false;
         }
@@ -35,18 +39,23 @@ public:
                                  Qt::DirectConnection);
                 stopsWithThread = true;
             }
-            timer->start(int(interval - last.elapsed()));
+            timer->start(HandOverTick::waitAfter(now, last, interval));
         }
         return true;
     }
     // A hand-over was made: the interval starts now.
-    void handedOver() { last.start(); }
+    void handedOver()
+    {
+        last = HandOverTick::nowMs();
+        handed = true;
+    }
     // The next hand-over goes at once (another instrument).
-    void restart() { last.invalidate(); }
+    void restart() { handed = false; }
 
 private:
     int interval;
-    QElapsedTimer last;
+    qint64 last = 0;
+    bool handed = false;
     QTimer* timer;
     bool stopsWithThread = false;
 };

@@ -17,6 +17,7 @@
 #include <QMetaMethod>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -300,6 +301,19 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
         priceKey.min = points.back().lowPrice;
         avgKey.max = points.back().highAvgPrice;
         avgKey.min = points.back().lowAvgPrice;
+        // Several days: the last point's extremes are today's alone, and the earlier days would
+        // run off the plot; the range holds every point shown.
+        if (request.dayCount > 1) {
+            auto take = [](TimerDataKey& k, double v) {
+                if (!(v > 0)) return;
+                k.max = std::max(k.max, v);
+                k.min = k.min > 0 ? std::min(k.min, v) : v;
+            };
+            for (const auto& p : points) {
+                take(priceKey, p.price);
+                if (hasAverage) take(avgKey, p.avgPrice);
+            }
+        }
     }
     const Market::Quote::InstrumentKey key = Utility::convertKey(request.code, request.exchange);
     const bool withAverages = hasAverage && preClose != 0;

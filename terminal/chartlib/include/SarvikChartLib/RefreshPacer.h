@@ -10,7 +10,9 @@ class QTimer;
 
 // Paces a panel's refreshes under a stream of pushes: the first request after a quiet spell
 // refreshes at once, later ones within the interval are folded into one refresh at its end,
-// so the panel refreshes at most once an interval and always ends on the last state.
+// so the panel refreshes at most once an interval and always ends on the last state. An
+// interval ends on the tick the channels' hand-overs share (the first at least half an interval
+// after its start), so panels and channels fed by one push keep one phase.
 // GUI thread (the thread of `parent`).
 class SARVIKCHARTLIB_API RefreshPacer : public QObject {
     Q_OBJECT
@@ -34,8 +36,10 @@ public:
 
 private:
     void onInterval();
+    void openInterval();
 
     std::function<void()> refresh;
     QTimer* pace = nullptr;
     bool dirty = false;
+    int intervalMs;
 };

@@ -8,6 +8,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QMap>
+#include <QVector>
 #include <QPen>
 #include <QWidget>
 
@@ -49,6 +50,17 @@ public:
     // value is a ratio; written as a percentage with the given precision ("0.00%" when base
     // or precision is 0; a negative value that rounds to zero carries no sign).
     static QString doubleToPercentage(double value, double& base, int precision);
+
+    // The texts of a price-axis line, as the left and right labels show them: the price with
+    // the panel's decimals and the change of that shown price against the centre price, so the
+    // two sides of one line agree ("5.01" beside "0.20%" on 5.00, never beside "0.10%").
+    struct AxisLabel {
+        int y = 0;
+        QString price, percent;
+    };
+    AxisLabel axisLabel(double y) const;
+    // The grid lines' labels, the middle line first, then upper and lower by distance.
+    QVector<AxisLabel> axisLabels() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
