@@ -68,7 +68,13 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     m_closeBtn->setObjectName(QStringLiteral("loginclosebtn"));
     m_closeBtn->setFixedSize(15, 15);
     m_closeBtn->setCursor(Qt::PointingHandCursor);
+    // The title's × and gear are for the mouse: Enter is the Login button's and Escape closes,
+    // so neither is a default nor a Tab stop.
+    m_closeBtn->setAutoDefault(false);
+    m_closeBtn->setFocusPolicy(Qt::NoFocus);
     m_settingBtn = new QPushButton(this);
+    m_settingBtn->setAutoDefault(false);
+    m_settingBtn->setFocusPolicy(Qt::NoFocus);
     m_settingBtn->setObjectName(QStringLiteral("settingbtn"));
     m_settingBtn->setFixedSize(15, 15);
     m_settingBtn->setCursor(Qt::PointingHandCursor);
@@ -77,6 +83,8 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     m_showPwdBtn->setObjectName(QStringLiteral("showPwd"));
     m_showPwdBtn->setCheckable(true);
     m_showPwdBtn->setFixedSize(18, 10);
+    m_showPwdBtn->setAutoDefault(false);
+    m_showPwdBtn->setFocusPolicy(Qt::NoFocus);
 
     const int fontSize = ScreensDpi::getInstance().getFontsize();
     m_nameLabel = new QLabel(this);
@@ -419,4 +427,10 @@ void LoginWidget::showEvent(QShowEvent* event)
     const QPoint topLeft = m_password->parentWidget()->mapTo(this, g.topLeft());
     m_showPwdBtn->move(topLeft.x() + g.width() - m_showPwdBtn->width(), topLeft.y() + (g.height() - m_showPwdBtn->height()) / 2);
     m_showPwdBtn->raise();
+}
+
+void LoginWidget::focusForm()
+{
+    if (m_account->text().isEmpty()) m_account->setFocus(Qt::OtherFocusReason);
+    else m_password->setFocus(Qt::OtherFocusReason);
 }

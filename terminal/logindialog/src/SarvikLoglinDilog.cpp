@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedLayout>
 
 SarvikLoglinDilog::SarvikLoglinDilog(bool languageRestart, QWidget* parent) : QDialog(parent)
@@ -108,6 +109,11 @@ void SarvikLoglinDilog::done(int result)
 
 void SarvikLoglinDilog::keyPressEvent(QKeyEvent* event)
 {
+    // Escape on the line page is its Cancel: back to the form, the program goes on.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_stack->currentIndex() == 1) {
+        m_setting->cancelButton()->click();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) m_cause = QStringLiteral("Escape");
     QDialog::keyPressEvent(event);
     if (isVisible()) m_cause.clear();
@@ -123,9 +129,15 @@ void SarvikLoglinDilog::onClose()
 void SarvikLoglinDilog::onSetting()
 {
     m_stack->setCurrentIndex(1);
+    // Enter on the line page is its OK; the focus starts on the line list.
+    m_setting->okButton()->setDefault(true);
+    m_setting->combo()->setFocus();
 }
 
 void SarvikLoglinDilog::getOkOrCancal()
 {
     m_stack->setCurrentIndex(0);
+    // Back on the form: Enter logs in again, and the focus is in the form, never on the gear.
+    m_login->loginButton()->setDefault(true);
+    m_login->focusForm();
 }

@@ -600,6 +600,34 @@ TEST_F(LoginDialogTest, ClosingFromEitherPageRejectsAndTheSettingsButtonSwitches
     EXPECT_FALSE(app.contains(QStringLiteral("User/LinkName")));
 }
 
+// The keyboard alone between the form and the line page: the title's buttons are no Tab
+// stops; on the line page Enter is its OK and Escape its Cancel; back on the form the focus is
+// in the form (never on the gear, where Enter would open the page again).
+TEST_F(LoginDialogTest, EnterAndEscapeOnTheLinePageReturnToTheFormWithItsFocus)
+{
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    for (QWidget* w = d.dialog->nextInFocusChain(); w != d.dialog.get(); w = w->nextInFocusChain())
+        if (w->objectName() == QLatin1String("loginclosebtn") || w->objectName() == QLatin1String("settingbtn"))
+            EXPECT_FALSE(w->focusPolicy() & Qt::TabFocus) << w->objectName().toStdString();
+    struct Case {
+        const char* what;
+        Qt::Key key;
+    } cases[] = {{"Enter is OK", Qt::Key_Return}, {"Escape is Cancel", Qt::Key_Escape}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(d.settingButton, Qt::LeftButton);
+        ASSERT_EQ(d.dialog->currentPage(), 1);
+        QTest::keyClick(d.settings->combo()->lineEdit(), c.key);
+        EXPECT_EQ(d.dialog->currentPage(), 0);
+        EXPECT_EQ(d.result, -1) << "the dialog stays";
+        QWidget* focus = d.dialog->focusWidget();
+        EXPECT_TRUE(focus == d.account || focus == d.password || (focus && focus->parentWidget() == d.account))
+            << (focus ? focus->objectName().toStdString() : "none");
+        EXPECT_TRUE(d.loginButton->isDefault());
+    }
+}
+
 // Milliseconds the call takes.
 long long timed(const std::function<void()>& call)
 {

@@ -131,6 +131,10 @@ TradePswDialog::TradePswDialog(QWidget* parent)
     m_okButton->setObjectName(QStringLiteral("okBtn"));
     m_okButton->setFixedSize(m_accountEdit->size());
     m_okButton->setStyleSheet(style);
+    // The dialog's default (its keys run the login themselves, see keyPressEvent).
+    m_okButton->setDefault(true);
+    m_showButton->setAutoDefault(false);
+    m_showButton->setFocusPolicy(Qt::NoFocus);
     connect(m_okButton, &QPushButton::clicked, this, &TradePswDialog::onLoginClicked);
 
     m_showButton->setFixedSize(17, 8);
@@ -356,7 +360,7 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
     }
     if (request == QLatin1String("getTradeVerifyCode")) {
         if (answer.at(0) != QLatin1String("0") || answer.at(1) != QLatin1String("0") || answer.at(2).isEmpty()) return;
-        const QPixmap picture = decodePicture(answer.at(2));
+        const QPixmap picture = decodePicture(answer.at(2), m_pictureLabel->size());
         if (picture.isNull()) {
             inform(pswText(394), pswText(kTextPictureTooLarge));
             return;
@@ -369,9 +373,9 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
     }
 }
 
-QPixmap TradePswDialog::decodePicture(const QString& base64)
+QPixmap TradePswDialog::decodePicture(const QString& base64, const QSize& fieldSize)
 {
-    return QPixmap::fromImage(decodePictureCode(base64, kMaxPictureBytes, kMaxPictureSide));
+    return QPixmap::fromImage(decodePictureCode(base64, kMaxPictureBytes, kMaxPictureSide, fieldSize));
 }
 
 void TradePswDialog::onOmsLogin(int code, const QString& message)

@@ -3,6 +3,7 @@
 #include <SarvikChartLib/BaseDialog.h>
 
 #include <QPointer>
+#include <QSize>
 #include <QVector>
 
 #include <functional>
@@ -47,8 +48,9 @@ public:
     static constexpr int kTextOmsLoginLate = 9162;
     static constexpr int kTextDeviceBound = 9163;
     bool deviceBound() const { return m_deviceBound; }
-    // Decodes a Base64 picture code within the limits; null when refused.
-    static QPixmap decodePicture(const QString& base64);
+    // Decodes a Base64 picture code within the limits; null when refused. A picture without a
+    // size of its own takes fieldSize, the picture label's.
+    static QPixmap decodePicture(const QString& base64, const QSize& fieldSize = QSize(40, 29));
 
     QLineEdit* accountEdit() const { return m_accountEdit; }
     QLineEdit* passwordEdit() const { return m_passwordEdit; }

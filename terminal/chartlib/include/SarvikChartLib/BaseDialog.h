@@ -24,6 +24,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Escape runs the ×'s action; Enter the default button (QDialog's own handling).
+    void keyPressEvent(QKeyEvent* event) override;
 
 protected slots:
     virtual void onClose();

@@ -44,6 +44,9 @@ public:
     // answer (default 10 s).
     void setAutoRetry(int milliseconds) { m_autoRetryMs = milliseconds; }
     static constexpr int kAutoRetryMs = 10000;
+    QPushButton* loginButton() const { return m_loginBtn; }
+    // Gives the keyboard focus back to the form: the first empty field, else the password.
+    void focusForm();
 
 signals:
     void sendLoadArea();

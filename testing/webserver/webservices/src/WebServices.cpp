@@ -800,8 +800,12 @@ std::map<std::string, Handler> makeHandlers()
         const std::string code = s.nextCode().substr(2);
         s.pictureCodes[account] = code;
         QJsonObject r;
-        // A picture in the answer's form: an image as Base64 text (here the code as an SVG).
-        const QByteArray svg = QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><text y='12'>")
+        // A picture in the answer's form: an image as Base64 text (here the code as an SVG of the
+        // size the real service's pictures have, dark digits on white).
+        const QByteArray svg = QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='80' height='32'"
+                                          " viewBox='0 0 80 32'><rect width='80' height='32' fill='#ffffff'/>"
+                                          "<text x='6' y='24' font-family='monospace' font-size='22'"
+                                          " fill='#1a1a1a'>")
             + QByteArray::fromStdString(code) + "</text></svg>";
         r["verify_code"] = QString::fromLatin1(svg.toBase64());
         return answer(c, r);
