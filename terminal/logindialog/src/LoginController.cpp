@@ -49,7 +49,9 @@ LoginController::LoginController()
     settings->loadLoginData();
     QVector<LoginUserData> rows;
     if (LoginUserdll* table = LocalMemoryCache::getInstance()->getUser()) table->selectdataBase(rows);
-    if (!rows.isEmpty()) {
+    // The saved password and boxes belong to the number the form shows: an application file
+    // that lost the number (cut short, damaged) shows no password and logs nobody in.
+    if (!rows.isEmpty() && !m_userName.isEmpty() && rows.first().number == m_userName) {
         const LoginUserData& last = rows.first();
         m_remember = last.isRemenber != 0;
         m_autoLogin = last.isauto != 0;

@@ -1,4 +1,5 @@
 #include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/SettingsFileCheck.h>
 
 #include <SarvikBLL/IWebServices.h>
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -84,6 +85,11 @@ void SettingSingleton::Initialize()
     makDir();
     m_logLevel = m_version.contains(QStringLiteral("Beta"), Qt::CaseSensitive) ? QStringLiteral("debug") : QStringLiteral("fatal");
     creatLogConfigFile();
+    // Once the log is up: a damaged file is reported there and kept aside.
+    SettingsFileCheck::check(m_appIni);
+    SettingsFileCheck::check(QString::fromStdString(PlatformOs::configHome()) + QStringLiteral("/QtProject.conf"));
+    SettingsFileCheck::checkFolder(m_dataDir, false);
+    SettingsFileCheck::checkFolder(m_logRoot + QStringLiteral("Log"), true);
     creatOverlayColor();
     removeOtherVersions();
     DelFile();
@@ -255,6 +261,9 @@ void SettingSingleton::InitializeCurrentUserData()
     QDirOrQFileHelper::isDirExist(m_currentUserDir);
     m_currentUserIni = m_currentUserDir + QStringLiteral("/config.ini");
     m_positionIni = m_currentUserDir + QStringLiteral("/possize3.ini");
+    SettingsFileCheck::check(m_currentUserIni);
+    SettingsFileCheck::check(m_positionIni);
+    SettingsFileCheck::checkFolder(m_currentUserDir, false);
     creatDB();
     setUserConfig();
 }
