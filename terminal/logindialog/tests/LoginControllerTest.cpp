@@ -9,7 +9,9 @@
 #include <QV/Base/Persistence/ResultSet.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSettings>
 #include <QTextCodec>
 
@@ -162,4 +164,28 @@ TEST(SettingsFileCheck, TellsAWholeIniTextFromAGarbledOrCutOne)
         {"a group cut open", QByteArray("[Us\nx=1\n"), false},
     };
     for (const Case& c : cases) EXPECT_EQ(SettingsFileCheck::isWhole(c.bytes), c.whole) << c.what;
+}
+
+// A folder nothing can be written in (here: below a plain file, as good as read-only to any
+// user) is told once, with the system's reason, as settings or as the log.
+TEST(SettingsFileCheck, AFolderThatCannotBeWrittenIsToldOnceWithItsReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    SettingsFileCheck::takeUntold();
+    EXPECT_TRUE(SettingsFileCheck::checkFolder(dir.path(), false));
+    const QString blocked = dir.filePath(QStringLiteral("plain/data"));
+    QString why;
+    EXPECT_FALSE(SettingsFileCheck::checkFolder(blocked, false, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(SettingsFileCheck::checkFolder(blocked, false));
+    EXPECT_FALSE(SettingsFileCheck::checkFolder(blocked, true));
+    const QStringList told = SettingsFileCheck::takeUntold();
+    EXPECT_EQ(told, QStringList({blocked + QStringLiteral(": ") + why, blocked + QStringLiteral(": ") + why}))
+        << "once as settings, once as the log";
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).contains(QStringLiteral("plain")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no probe left behind";
 }
