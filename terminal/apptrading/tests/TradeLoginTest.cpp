@@ -391,6 +391,33 @@ TEST(TradeLogin, TheOrderSystemLoginHasALimitAndALateAnswerIsHandled)
     SystemSingleton::getInstance()->setFristLogin(false);
 }
 
+// A frozen server (or a channel busy with earlier calls): one limit from the press for the web
+// login, then the user is told, may press OK again, and the late answer logs nobody in.
+TEST(TradeLogin, AWebLoginWithoutAnAnswerEndsAtOneLimitFromThePress)
+{
+    LoginFixture f;
+    f.watchLogins();
+    f.dialog->setWebLoginLimit(40);
+    QSignalSpy closes(f.dialog, &TradePswDialog::sigClose);
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    QTest::keyClick(f.dialog->passwordEdit(), Qt::Key_Return);
+    ASSERT_EQ(f.sent.size(), 1);
+    const quint64 request = f.dialog->webRequest();
+    EXPECT_FALSE(f.dialog->okButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.dialog->okButton()->isEnabled(); }, 5000)) << "the login waited without end";
+    EXPECT_EQ(f.boxes.filter(lt(394) + "|" + lt(TradePswDialog::kTextNoAnswerInTime)).size(), 1) << f.boxes.join(" / ").toStdString();
+    QVector<QString> late = answer("0", "0", QString(), "tradeLogin");
+    late.append(QString::number(request));
+    f.dialog->slotLoginInfo(late);
+    EXPECT_TRUE(f.omsLogins.isEmpty()) << "a late answer logged in";
+    EXPECT_EQ(closes.count(), 0);
+    // OK works again: the next login is a new request.
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    QTest::keyClick(f.dialog->passwordEdit(), Qt::Key_Return);
+    EXPECT_EQ(f.sent.size(), 2);
+    EXPECT_NE(f.dialog->webRequest(), request);
+}
+
 TEST(TradeLogin, RefusedSmsCountsDownFromFive)
 {
     BindDialog bind;

@@ -24,8 +24,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 // Reports come on the instrument-file thread, which a closed form no longer waits for.
 struct LoginWidget::ProgressGate : HandlerGate {};
+
+namespace {
+std::atomic<int> g_autoNoticeMs{LoginWidget::kAutoNoticeMs};
+} // namespace
+
+void LoginWidget::setAutoNoticeLimit(int milliseconds) { g_autoNoticeMs = milliseconds; }
 
 LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent), m_languageRestart(languageRestart)
 {
@@ -176,6 +184,12 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     connect(m_controller, &LoginController::sendMessage, this, &LoginWidget::onResult, Qt::QueuedConnection);
     m_autoRetry = new QTimer(this);
     m_autoRetry->setSingleShot(true);
+    m_autoNotice = new QTimer(this);
+    m_autoNotice->setSingleShot(true);
+    connect(m_autoNotice, &QTimer::timeout, this, [this] {
+        // Still no outcome (the line list, the areas or the login itself are held up).
+        if (automatic()) showMessage(tr_(LoginController::kTextNoAnswerInTime));
+    });
     connect(m_autoRetry, &QTimer::timeout, this, &LoginWidget::retryAutomatically);
     connect(this, &LoginWidget::sendLoadArea, m_controller, &LoginController::slotLoadArea, Qt::QueuedConnection);
     connect(this, &LoginWidget::sigLogin, m_controller, &LoginController::login, Qt::QueuedConnection);
@@ -360,6 +374,7 @@ void LoginWidget::onDelData(const QString& areaCode, const QString& account)
 
 void LoginWidget::onResult(bool ok, const QString& text)
 {
+    m_autoNotice->stop();
     m_settingBtn->show();
     if (ok) {
         showMessage(QString());
@@ -423,6 +438,11 @@ void LoginWidget::resizeEvent(QResizeEvent* event)
 void LoginWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A form that logs in by itself says so when the server keeps it waiting.
+    if (!m_autoNoticeArmed && automatic() && !m_account->text().isEmpty() && !m_password->text().isEmpty()) {
+        m_autoNoticeArmed = true;
+        m_autoNotice->start(g_autoNoticeMs.load());
+    }
     const QRect g = m_password->geometry();
     const QPoint topLeft = m_password->parentWidget()->mapTo(this, g.topLeft());
     m_showPwdBtn->move(topLeft.x() + g.width() - m_showPwdBtn->width(), topLeft.y() + (g.height() - m_showPwdBtn->height()) / 2);

@@ -443,6 +443,29 @@ TEST_F(LoginDialogTest, AnUnansweredLoginSaysSoAndTheAutomaticOneGoesOnWhenTheSe
     EXPECT_TRUE(accepted) << d.message->text().toStdString();
 }
 
+// A form that logs in by itself behind a server that holds its answers (here the area list,
+// which the automatic login waits for) says so at its limit, and logs in once they come.
+TEST_F(LoginDialogTest, TheAutomaticLoginSaysWhenTheServerKeepsItWaiting)
+{
+    {
+        LoginController saved;
+        saved.saveLogin(QStringLiteral("13800138000"), QStringLiteral("Demo1234"), QStringLiteral("+86"), true, true);
+    }
+    QV::Testing::WebServices& web = backend().web();
+    const char* const kAreas = "/TorvexStock/stock/findAreaInfo";
+    web.holdAnswers(kAreas);
+    LoginWidget::setAutoNoticeLimit(200);
+    DialogDriver d;
+    LoginWidget::setAutoNoticeLimit(LoginWidget::kAutoNoticeMs);
+    ASSERT_TRUE(d.autoLogin->isChecked());
+    const bool told = waitFor([&] {
+        return d.message->isVisible() && d.message->text() == LTranslater::getTranstext(LoginController::kTextNoAnswerInTime);
+    }, 10000);
+    web.releaseAnswers(kAreas);
+    EXPECT_TRUE(told) << d.message->text().toStdString();
+    EXPECT_TRUE(d.endsAcceptedWhileAdvancing()) << d.message->text().toStdString();
+}
+
 TEST_F(LoginDialogTest, SilentQuoteServerEndsTheAttemptAtTheTimeLimit)
 {
     LoginController::setAcceptLimit(std::chrono::milliseconds(1500));

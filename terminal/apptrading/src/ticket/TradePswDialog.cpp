@@ -160,6 +160,9 @@ TradePswDialog::TradePswDialog(QWidget* parent)
     m_omsTimer = new QTimer(this);
     m_omsTimer->setSingleShot(true);
     connect(m_omsTimer, &QTimer::timeout, this, &TradePswDialog::omsLoginLate);
+    m_webTimer = new QTimer(this);
+    m_webTimer->setSingleShot(true);
+    connect(m_webTimer, &QTimer::timeout, this, &TradePswDialog::webLoginLate);
     layoutRows(false);
     m_labels[3]->hide();
     m_codeEdit->hide();
@@ -260,6 +263,8 @@ void TradePswDialog::onLoginClicked()
     // Sent: the edit keeps nothing of it.
     m_passwordEdit->clear();
     m_webRequest = ++g_webRequests;
+    // From the press: the request may wait behind others on the channel's thread.
+    m_webTimer->start(m_webLimitMs);
     emit SigTradeLogin(account, password, code);
     wipe(password);
 }
@@ -282,6 +287,16 @@ void TradePswDialog::omsLoginLate()
     inform(pswText(394), pswText(kTextOmsLoginLate));
 }
 
+void TradePswDialog::webLoginLate()
+{
+    if (m_webRequest == 0) return;
+    // Its answer, should it still come, is no longer this dialog's: OK starts a new login.
+    m_webRequest = 0;
+    forgetPassword();
+    m_okButton->setEnabled(true);
+    inform(pswText(394), pswText(kTextNoAnswerInTime));
+}
+
 void TradePswDialog::leaveOmsLogin()
 {
     if (!m_omsPending) return;
@@ -297,6 +312,7 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
     if (request == QLatin1String("tradeLogin")) {
         if (!ownWebAnswer(answer)) return;
         m_webRequest = 0;
+        m_webTimer->stop();
         if (answer.at(0) != QLatin1String("0")) {
             forgetPassword();
             m_okButton->setEnabled(true);

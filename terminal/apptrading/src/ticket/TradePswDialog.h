@@ -45,6 +45,11 @@ public:
     // How long the order system may take to answer its login before the user is told.
     void setOmsLoginLimit(int milliseconds) { m_omsLimitMs = milliseconds; }
     static constexpr int kOmsLoginLimitMs = 15000;
+    // How long the web login may take from the press, whatever waits before it on the
+    // channel's thread; past it the user is told and its late answer is dropped.
+    void setWebLoginLimit(int milliseconds) { m_webLimitMs = milliseconds; }
+    static constexpr int kWebLoginLimitMs = 12000;
+    static constexpr int kTextNoAnswerInTime = 9740;
     static constexpr int kTextOmsLoginLate = 9162;
     static constexpr int kTextDeviceBound = 9163;
     bool deviceBound() const { return m_deviceBound; }
@@ -93,6 +98,7 @@ private:
     // Whether a "tradeLogin" answer is the answer to this dialog's request in hand.
     bool ownWebAnswer(const QVector<QString>& answer) const;
     void omsLoginLate();
+    void webLoginLate();
     void leaveOmsLogin();
 
     QLineEdit* m_accountEdit;
@@ -114,4 +120,6 @@ private:
     bool m_omsPending = false;
     int m_omsLimitMs = kOmsLoginLimitMs;
     QTimer* m_omsTimer = nullptr;
+    int m_webLimitMs = kWebLoginLimitMs;
+    QTimer* m_webTimer = nullptr;
 };
