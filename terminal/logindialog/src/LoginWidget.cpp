@@ -181,6 +181,7 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     connect(m_account, &CustomLogCombox::sigChangeData, this, &LoginWidget::onChangeData);
     connect(m_account, &CustomLogCombox::sigDelData, this, &LoginWidget::onDelData);
     connect(m_controller, &LoginController::sendUnanswered, this, [this] { m_unanswered = true; }, Qt::QueuedConnection);
+    connect(m_controller, &LoginController::sendQuoteLost, this, [this] { m_quoteLost = true; }, Qt::QueuedConnection);
     connect(m_controller, &LoginController::sendMessage, this, &LoginWidget::onResult, Qt::QueuedConnection);
     m_autoRetry = new QTimer(this);
     m_autoRetry->setSingleShot(true);
@@ -310,7 +311,9 @@ bool LoginWidget::automatic() const
 void LoginWidget::retryAutomatically()
 {
     // The failure's text stays until this try has its own outcome.
-    if (!automatic() || m_inProgress || m_account->text().isEmpty() || m_password->text().isEmpty()) return;
+    if ((!automatic() && !m_resumeAfterQuoteLoss) || m_inProgress || m_account->text().isEmpty() ||
+        m_password->text().isEmpty())
+        return;
     m_inProgress = true;
     startAttempt();
 }
@@ -391,7 +394,11 @@ void LoginWidget::onResult(bool ok, const QString& text)
     // Only a login the server never answered is tried again, and only the automatic one.
     const bool unanswered = m_unanswered;
     m_unanswered = false;
-    if (unanswered && automatic()) m_autoRetry->start(m_autoRetryMs);
+    // A login the web accepted and the quote server then lost (cut off, restarting) resumes by
+    // itself, as the start-up's outage window does, whoever started it.
+    m_resumeAfterQuoteLoss = m_quoteLost;
+    m_quoteLost = false;
+    if ((unanswered && automatic()) || m_resumeAfterQuoteLoss) m_autoRetry->start(m_autoRetryMs);
 }
 
 void LoginWidget::onProgress(int done)

@@ -483,6 +483,26 @@ TEST_F(LoginDialogTest, SilentQuoteServerEndsTheAttemptAtTheTimeLimit)
     EXPECT_EQ(d.result, -1);
 }
 
+// The web login went through and the quote server then stayed silent (cut off, restarting): the
+// form says so and, as the start-up's outage window, tries again by itself until it is back,
+// though the user started the login and it is not an automatic one.
+TEST_F(LoginDialogTest, ALoginCutAtTheQuoteServerResumesByItselfOnceItIsBack)
+{
+    LoginController::setAcceptLimit(std::chrono::milliseconds(1500));
+    backend().quotes().setAnswerAuthentication(false);
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    d.login->setAutoRetry(100);
+    d.type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
+    d.autoLogin->setChecked(false);
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    ASSERT_TRUE(d.showsMessage());
+    EXPECT_TRUE(d.message->text().endsWith(LTranslater::getTranstext(41))) << d.message->text().toStdString();
+    EXPECT_EQ(d.result, -1);
+    backend().quotes().setAnswerAuthentication(true);
+    EXPECT_TRUE(d.endsAcceptedWhileAdvancing()) << d.message->text().toStdString();
+}
+
 TEST_F(LoginDialogTest, DeadLineFailsAndAnotherLineChosenOnTheServerPageLogsIn)
 {
     DialogDriver d;

@@ -114,6 +114,8 @@ private:
     int m_autoRetryMs = kAutoRetryMs;
     // The last attempt's web login got no answer: an automatic login tries again.
     bool m_unanswered = false;
+    bool m_quoteLost = false;
+    bool m_resumeAfterQuoteLoss = false;
     QTimer* m_autoRetry = nullptr;
     QTimer* m_autoNotice = nullptr;
     bool m_autoNoticeArmed = false;
