@@ -2,6 +2,8 @@
 
 #include <SarvikChartLib/BaseDialog.h>
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 class QLabel;
@@ -53,4 +55,7 @@ private:
     QPushButton* m_exit;
     QTimer* m_timer;
     QThread* m_worker = nullptr;
+    // Since the last try started: the next starts the interval after it, however long a
+    // silent server kept it.
+    QElapsedTimer m_sinceTry;
 };

@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -59,6 +63,33 @@ TEST_F(StartupOutageDialogTest, SaysWhatFailedAndGoesOnOnceAnAutomaticTrySucceed
     EXPECT_EQ(tries.count.load(), 2) << "one failed try said, then the one that answered";
     EXPECT_TRUE(tries.offGuiThread.load());
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// A silent server keeps each try for a while: the tries still start the said interval apart,
+// not the interval after the try ended.
+TEST_F(StartupOutageDialogTest, TriesStartTheSaidIntervalApartHoweverLongEachTakes)
+{
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> starts;
+    StartupOutageDialog::Attempt slow = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            starts.push_back(std::chrono::steady_clock::now());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // the silent server
+        return QStringLiteral("no answer");
+    };
+    StartupOutageDialog dialog(QStringLiteral("no answer"), slow, 1200);
+    dialog.show();
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return starts.size() >= 3;
+    }, 20000));
+    dialog.reject();
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(starts[2] - starts[1]).count();
+    EXPECT_GE(apart, 1100);
+    EXPECT_LT(apart, 1900) << "the next try waited the whole interval after the last one ended";
 }
 
 TEST_F(StartupOutageDialogTest, RetryTriesAtOnceAndExitEnds)
