@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -296,6 +297,33 @@ TEST(TradeLogin, UnboundDeviceIsBoundFirstAndTheFlagIsWrittenOnce)
     EXPECT_EQ(f.boxes.filter(lt(394) + "|" + lt(TradePswDialog::kTextDeviceBound)).size(), 1);
     f.dialog->onLoginClicked();
     EXPECT_EQ(f.sent.size(), 1);
+}
+
+// After the binding the keyboard is back in this window's password, where Enter logs in.
+TEST(TradeLogin, AfterTheBindingThePasswordHasTheKeyboard)
+{
+    LoginFixture f;
+    f.dialog->setDeviceBound(false);
+    f.watchLogins();
+    f.dialog->show();
+    f.dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.dialog));
+    f.dialog->runBind = [&](BindDialog* bind) {
+        bind->show();
+        bind->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(bind));
+        QTest::keyClicks(bind->codeEdit(), QStringLiteral("1234"));
+        QTest::mouseClick(bind->bindButton(), Qt::LeftButton);
+        f.dialog->slotLoginInfo(answer("0", "0", QString(), "bindTradeUserDevice"));
+        bind->hide();
+    };
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    QTest::keyClick(f.dialog->passwordEdit(), Qt::Key_Return);
+    ASSERT_TRUE(f.dialog->deviceBound());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f.dialog));
+    EXPECT_EQ(QApplication::focusWidget(), f.dialog->passwordEdit());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(f.sent.size(), 1) << "Enter in the password logs in";
 }
 
 // The prompt for the SMS code is drawn whole, beside the edit and not under it, in both

@@ -324,11 +324,11 @@ TEST_F(TradingPageBackend, AfterTwoWrongTradePasswordsThePictureCodeIsShownAndTh
     ASSERT_TRUE(waitUntil([&] { return dialog->codeEdit()->isVisible() || !informed.isEmpty(); }));
     EXPECT_TRUE(informed.isEmpty()) << informed.join(" / ").toStdString();
     ASSERT_TRUE(dialog->codeEdit()->isVisible());
-    const QPixmap* picture = dialog->pictureLabel()->pixmap();
-    ASSERT_TRUE(picture && !picture->isNull());
-    EXPECT_EQ(picture->size(), dialog->pictureLabel()->size());
+    const QPixmap picture = dialog->pictureLabel()->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), dialog->pictureLabel()->size());
     // The digits are drawn: dark pixels on the white picture.
-    const QImage image = picture->toImage();
+    const QImage image = picture.toImage();
     int dark = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100;

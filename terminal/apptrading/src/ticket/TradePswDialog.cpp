@@ -240,7 +240,12 @@ void TradePswDialog::onLoginClicked()
         runBind(bind);
         if (m_bindDialog) delete m_bindDialog.data();
         // The login goes on with the next OK; the user is told why nothing else happened.
-        if (m_deviceBound) inform(pswText(394), pswText(kTextDeviceBound));
+        if (m_deviceBound) {
+            inform(pswText(394), pswText(kTextDeviceBound));
+            // "Press OK to log in": back to this window with the keyboard in the password.
+            activateWindow();
+            m_passwordEdit->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     if (!m_okButton->isEnabled()) return;

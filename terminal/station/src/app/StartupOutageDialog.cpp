@@ -36,6 +36,13 @@ StartupOutageDialog::StartupOutageDialog(const QString& failure, Attempt attempt
     buttons->addStretch();
     m_retry->setObjectName(QStringLiteral("systemBtn"));
     m_exit->setObjectName(QStringLiteral("cancelButton"));
+    // Buttons of the terminal's dialogs, not chips of bare text: the message boxes' size, wider
+    // for a longer text.
+    for (QPushButton* b : {m_retry, m_exit}) {
+        b->ensurePolished();
+        b->setFixedSize(qMax(80, b->fontMetrics().horizontalAdvance(b->text()) + 24), 30);
+    }
+    m_exit->setAutoDefault(false);
     buttons->addWidget(m_retry);
     buttons->addWidget(m_exit);
     layout->addLayout(buttons);

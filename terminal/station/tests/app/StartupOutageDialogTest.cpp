@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,23 @@ TEST_F(StartupOutageDialogTest, TriesStartTheSaidIntervalApartHoweverLongEachTak
     const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(starts[2] - starts[1]).count();
     EXPECT_GE(apart, 1100);
     EXPECT_LT(apart, 1900) << "the next try waited the whole interval after the last one ended";
+}
+
+// Retry and Exit are buttons of the terminal's size, their texts inside with room to spare;
+// Enter retries.
+TEST_F(StartupOutageDialogTest, RetryAndExitAreWholeButtons)
+{
+    Tries tries;
+    StartupOutageDialog dialog(QStringLiteral("no answer"), tries.attempt(), 60000);
+    dialog.show();
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        if (b->objectName() == QLatin1String("closeBtn")) continue;
+        EXPECT_GE(b->height(), 28) << b->text().toStdString();
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 20) << b->text().toStdString();
+    }
+    QTest::keyClick(dialog.messageLabel(), Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return tries.count.load() == 1; }, 5000)) << "Enter did not retry";
+    EXPECT_TRUE(waitFor([&] { return !dialog.trying(); }, 5000));
 }
 
 TEST_F(StartupOutageDialogTest, RetryTriesAtOnceAndExitEnds)
