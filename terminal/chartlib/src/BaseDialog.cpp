@@ -87,6 +87,14 @@ void BaseDialog::paintEvent(QPaintEvent*) { StylePaint::background(this); }
 
 void BaseDialog::onClose() { close(); }
 
+void BaseDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Its keys work before any click, whatever the window manager does with new windows; a
+    // dialog that is no question (a notice beside the work) leaves the keyboard where it is.
+    if (isModal()) activateWindow();
+}
+
 void BaseDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

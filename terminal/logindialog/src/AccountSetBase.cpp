@@ -234,6 +234,7 @@ void AccountSetBase::placeCodeButton()
 void AccountSetBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    activateWindow();
     placeCodeButton();
     m_closeBtn->move(width() - m_closeBtn->width() - 10, 10);
     m_closeBtn->raise();

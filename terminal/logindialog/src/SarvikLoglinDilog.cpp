@@ -88,6 +88,8 @@ int SarvikLoglinDilog::currentPage() const
 void SarvikLoglinDilog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The form takes the keyboard as it opens: the number or the password is typed at once.
+    activateWindow();
     const int w = m_left->width() - 80;
     const int h = static_cast<int>(w / 6.45);
     m_logo->setGeometry(40, (m_left->height() - h) / 2, w, h);

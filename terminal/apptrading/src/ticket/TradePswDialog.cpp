@@ -169,7 +169,7 @@ TradePswDialog::TradePswDialog(QWidget* parent)
     // isStartOms answers true while no order-system API exists yet.
     if (OMSManager::getInstance()->isStartOms() && !OMSManager::getInstance()->startOMS()) {
         // Told once the dialog runs, through whatever box its owner chose.
-        QTimer::singleShot(0, this, [this] { inform(pswText(605), pswText(604)); });
+        QTimer::singleShot(0, this, [this] { tell(pswText(605), pswText(604)); });
     }
 }
 
@@ -241,9 +241,8 @@ void TradePswDialog::onLoginClicked()
         if (m_bindDialog) delete m_bindDialog.data();
         // The login goes on with the next OK; the user is told why nothing else happened.
         if (m_deviceBound) {
-            inform(pswText(394), pswText(kTextDeviceBound));
             // "Press OK to log in": back to this window with the keyboard in the password.
-            activateWindow();
+            tell(pswText(394), pswText(kTextDeviceBound));
             m_passwordEdit->setFocus(Qt::OtherFocusReason);
         }
         return;
@@ -289,7 +288,17 @@ void TradePswDialog::omsLoginLate()
     if (!m_omsPending) return;
     // Still followed: a late success completes the login while the dialog is open.
     m_okButton->setEnabled(true);
-    inform(pswText(394), pswText(kTextOmsLoginLate));
+    tell(pswText(394), pswText(kTextOmsLoginLate));
+}
+
+void TradePswDialog::tell(const QString& title, const QString& text)
+{
+    inform(title, text);
+    // The box had the keyboard: it comes back to this dialog, where the user goes on.
+    if (isVisible()) {
+        activateWindow();
+        raise();
+    }
 }
 
 void TradePswDialog::webLoginLate()
@@ -299,7 +308,7 @@ void TradePswDialog::webLoginLate()
     m_webRequest = 0;
     forgetPassword();
     m_okButton->setEnabled(true);
-    inform(pswText(394), pswText(kTextNoAnswerInTime));
+    tell(pswText(394), pswText(kTextNoAnswerInTime));
 }
 
 void TradePswDialog::leaveOmsLogin()
@@ -321,7 +330,7 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
         if (answer.at(0) != QLatin1String("0")) {
             forgetPassword();
             m_okButton->setEnabled(true);
-            inform(pswText(593), BindDialog::transportFailureText(answer.at(0)));
+            tell(pswText(593), BindDialog::transportFailureText(answer.at(0)));
             return;
         }
         const QString code = answer.at(1);
@@ -340,7 +349,7 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
         if (code != QLatin1String("0")) {
             forgetPassword();
             m_okButton->setEnabled(true);
-            inform(pswText(394), BindDialog::webRefusalText(answer.at(2), code));
+            tell(pswText(394), BindDialog::webRefusalText(answer.at(2), code));
             return;
         }
         if (SystemSingleton::getInstance()->getFristLogin()) {
@@ -358,7 +367,7 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
         const int r = omsLogin(m_accountEdit->text(), m_pendingPassword);
         forgetPassword();
         if (r != 0) {
-            inform(pswText(394), pswText(608) + QStringLiteral("(") + QString::number(r) + QStringLiteral(")"));
+            tell(pswText(394), pswText(608) + QStringLiteral("(") + QString::number(r) + QStringLiteral(")"));
             m_okButton->setEnabled(true);
             return;
         }
@@ -383,7 +392,7 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
         if (answer.at(0) != QLatin1String("0") || answer.at(1) != QLatin1String("0") || answer.at(2).isEmpty()) return;
         const QPixmap picture = decodePicture(answer.at(2), m_pictureLabel->size());
         if (picture.isNull()) {
-            inform(pswText(394), pswText(kTextPictureTooLarge));
+            tell(pswText(394), pswText(kTextPictureTooLarge));
             return;
         }
         layoutRows(true);
@@ -412,7 +421,7 @@ void TradePswDialog::onOmsLogin(int code, const QString& message)
         QString text = OmsErrorMessage::errorMsg(QString::number(code)).trimmed();
         if (text.isEmpty()) text = message.trimmed();
         if (text.isEmpty()) text = pswText(kTextLoginNoReason).arg(code);
-        inform(pswText(394), text);
+        tell(pswText(394), text);
         return;
     }
     emit sigClose(true);

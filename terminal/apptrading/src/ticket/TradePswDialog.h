@@ -99,6 +99,8 @@ private:
     bool ownWebAnswer(const QVector<QString>& answer) const;
     void omsLoginLate();
     void webLoginLate();
+    // The information box, then the keyboard back in this dialog.
+    void tell(const QString& title, const QString& text);
     void leaveOmsLogin();
 
     QLineEdit* m_accountEdit;
