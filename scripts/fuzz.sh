@@ -22,6 +22,7 @@ SarvikBLL_fuzz_block_file            terminal/bll/fuzz/seeds/block_file
 SarvikBLL_fuzz_instrument_records    terminal/bll/fuzz/seeds/instrument_records
 SarvikBLL_fuzz_server_command        terminal/bll/fuzz/seeds/server_command
 SarvikBLL_fuzz_search_index          terminal/bll/fuzz/seeds/search_index
+SarvikBLL_fuzz_config_ini            terminal/bll/fuzz/seeds/config_ini
 SarvikBLL_fuzz_quote_message         -                                          terminal/bll/fuzz/quote.dict
 SarvikBLL_fuzz_trading_calendar      -                                          terminal/bll/fuzz/calendar.dict
 fast_fuzz_templates                  deps/fast/fuzz/seeds/templates
@@ -39,6 +40,7 @@ t2sdk_fuzz_push_link                 platform/sdk/t2sdk/fuzz/seeds/pushlink
 QV_Adapter_UFX_fuzz_push             AdapterDll/UFX/fuzz/seeds/push
 QV_Adapter_Apex_fuzz_rows            AdapterDll/Apex/fuzz/seeds/rows
 QV_Adapter_Phillip_fuzz_listfile     AdapterDll/Phillip/fuzz/seeds/list
+QV_Adapter_CICC_fuzz_messages        AdapterDll/CICC/fuzz/seeds/messages
 QV_MDParser_fuzz_dbf                 Base/MDParser/fuzz/seeds/dbf
 QV_Rpc_fuzz_rpc_message              Base/Rpc/fuzz/seeds/rpc_message
 '
@@ -51,7 +53,9 @@ whole_stacks=' SarvikCommon_fuzz_answers_qjson SarvikBLL_fuzz_block_file SarvikS
 
 entry() { awk -v t="$1" '$1 == t { print; exit }' <<<"$table"; }
 
-binary() { find "$build" -type f -perm -u+x -name "$1" 2>/dev/null | head -n 1; }
+# find stops at the first itself: a reader that quits early (head -n 1) would, under pipefail, make
+# find's broken pipe the answer whenever a name matches twice.
+binary() { find "$build" -type f -perm -u+x -name "$1" -print -quit 2>/dev/null; }
 
 if [ "${1:-}" = --list ]; then
   find "$build" -type f -perm -u+x -name '*fuzz_*' 2>/dev/null | sed 's|.*/||' | sort | while read -r t; do
@@ -81,18 +85,22 @@ seeds=- dict=
 read -r _ seeds dict <<<"$(entry "$target")" || true
 seeds=${seeds:--}
 
-corpus=corpus/$target
+# Whole paths: a harness may work in a folder of its own (the OMD parser keeps its tables in
+# the working folder), and libFuzzer writes its findings and reads the rest after it moved.
+corpus=$PWD/corpus/$target
 mkdir -p "$corpus"
 args=(-max_total_time="$seconds" -artifact_prefix="$corpus-")
-[ -n "$dict" ] && args+=(-dict="$dict")
+[ -n "$dict" ] && args+=(-dict="$PWD/$dict")
 args+=("$@" "$corpus")
-[ "$seeds" != - ] && args+=("$seeds")
+[ "$seeds" != - ] && args+=("$PWD/$seeds")
 
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Qt's JSON parser and its GUI libraries keep a few allocations of their own for good; the
 # suppressions name them by frame, which only whole stacks through Qt and fontconfig (built
-# without frame pointers) reach.
-if ldd "$bin" 2>/dev/null | grep -q 'libQt5Core'; then
+# without frame pointers) reach. ldd's whole answer is taken first: grep -q reading from ldd
+# quits at the first match, and under pipefail ldd's broken pipe then says "no Qt".
+libs=$(ldd "$bin" 2>/dev/null) || true
+if [[ $libs == *libQt5Core* ]]; then
   export LSAN_OPTIONS=suppressions=$PWD/terminal/common/fuzz/qt-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 fi
 # shellcheck disable=SC2086  # word splitting turns the list's line break into a space

@@ -2,9 +2,10 @@
 
 // Shared by the parser's fuzz targets: one parser per process whose slots read every byte
 // of each raised record (so a record pointing outside its memory shows up), and a working
-// directory of its own for the files the OMD sub-parser keeps.
+// directory of the run's own for the files the OMD sub-parser keeps (removed when the run ends).
 
 #include <QV/Base/MDParser/MDParser.h>
+#include <FuzzScratchFolder.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,9 +38,7 @@ inline void attach(QV::Base::MDParser::MDParser& p)
 
 inline void enterScratchDirectory()
 {
-    char pattern[] = "/tmp/mdparser-fuzzXXXXXX";
-    if (mkdtemp(pattern) && chdir(pattern) == 0) return;
-    std::abort();
+    if (::chdir(QvFuzz::scratchFolder("mdparser").c_str()) != 0) std::abort();
 }
 
 // The block exactly as long as its content, so reads past it are caught.

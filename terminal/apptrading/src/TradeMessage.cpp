@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace {
 
 QString text(int n) { return LTranslater::getTranstext(n); }
@@ -96,9 +98,12 @@ void TradeMessage::SetPaintValue(const QList<QString>& lines, int kind)
         const QString type = lines.at(1);
         m_amountRow = (!text(68).isEmpty() && type.contains(text(68))) || type == text(74) || type == text(69);
         if (m_amountRow && type != text(971)) {
-            const qint64 quantity = QString(lines.at(3)).remove(QLatin1Char(',')).toLongLong();
-            const double amount = double(quantity) * multiplier * lines.at(4).toDouble();
-            m_amountText = Utility::doubleToQString(amount, 2);
+            // A US quantity may be a fraction of a share; the amount is written as the ticket
+            // writes it, with the group separators, so that the two read alike.
+            const double quantity = QString(lines.at(3)).remove(QLatin1Char(',')).toDouble();
+            const double amount = quantity * multiplier * lines.at(4).toDouble();
+            m_amountText = amount == 0 || !std::isfinite(amount) ? QStringLiteral("--")
+                                                                 : QStringLiteral("%L1").arg(amount, 0, 'f', 2);
         }
     }
     m_kind = kind;

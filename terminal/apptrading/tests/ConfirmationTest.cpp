@@ -57,6 +57,8 @@ TEST(TradeMessage, EstimatesTheAmountOfPricedOrders)
         {"AAPL@190C 00700", t(68), "2", "1.5", "300.00"},
         {"00700 Tencent", t(68), "2", "1.5", "3.00"},
         {"00700 Tencent", t(68), "1,000", "2.5", "2,500.00"},
+        {"00700 Tencent", t(68), "1960", "2.5", "4,900.00"},
+        {"AAPL Apple", t(68), "2.5", "10", "25.00"},
         {"00700 Tencent", t(68), "0", "2.5", "--"},
         {"00700 Tencent", t(68), "abc", "x", "--"},
     };
@@ -65,8 +67,8 @@ TEST(TradeMessage, EstimatesTheAmountOfPricedOrders)
         dialog.SetPaintValue(orderLines(QString::fromUtf8(c.title), c.type, t(166), QString::fromLatin1(c.qty),
                                         QString::fromLatin1(c.price)), 0);
         EXPECT_TRUE(dialog.hasAmountRow()) << c.title;
-        EXPECT_EQ(dialog.amountText().remove(QLatin1Char(',')), QString::fromLatin1(c.amount).remove(QLatin1Char(',')))
-            << c.title << " " << c.qty;
+        // Written as the ticket writes its amount, group separators and all.
+        EXPECT_EQ(dialog.amountText(), QString::fromLatin1(c.amount)) << c.title << " " << c.qty;
     }
 }
 

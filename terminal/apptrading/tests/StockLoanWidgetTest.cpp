@@ -932,3 +932,33 @@ TEST_F(StockLoanScreenshotTest, DialogWithUnansweredRequests)
     LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini"));
     LTranslater::lg = LTranslater::English;
 }
+
+// Shares are borrowed in whole lots, and a new loan order comes into view where the list put it.
+TEST_F(StockLoanWidgetTest, TheLendableIsWholeLotsAndANewBorrowIsInView)
+{
+    StockSearch hk = usStock(QStringLiteral("00005"));
+    hk.exchange = 7;
+    hk.tradingUnit = 2000;
+    lendableShares = 46507;
+    dialog->loadStock(hk);
+    settle();
+    EXPECT_EQ(dialog->lendableValue()->text(), QStringLiteral("46000") + loanText(210));
+
+    for (int i = 0; i < 40; ++i)
+        orders << loanOrder(QStringLiteral("T") + QString::number(i), QStringLiteral("L-%1").arg(i), 3);
+    QV::RspInfoField ok{};
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(ok);
+    settle();
+    ASSERT_EQ(dialog->orderModel()->rowCount(), 40);
+    LoanStockTableView* view = dialog->orderView();
+    ASSERT_FALSE(view->viewport()->rect().intersects(view->visualRect(dialog->orderModel()->index(39, 0))))
+        << "forty rows fill more than the view";
+    // The trader's borrow is reported: appended by the channel, shown by the dialog.
+    orders << loanOrder(QStringLiteral("NEW"), QStringLiteral("L-40"), 1);
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(ok);
+    settle();
+    ASSERT_EQ(dialog->orderModel()->rowCount(), 41);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(dialog->orderModel()->index(40, 0))))
+        << "the new borrow is at " << view->visualRect(dialog->orderModel()->index(40, 0)).y() << " of "
+        << view->viewport()->height();
+}

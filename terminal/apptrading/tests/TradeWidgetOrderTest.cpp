@@ -971,3 +971,24 @@ TEST(TicketConditionDates, OffsetsCrossMidnightEitherWay)
 }
 
 } // namespace
+
+namespace {
+
+// An index is quoted but never traded: the ticket that shows one offers nothing to buy, where a
+// stock at the same price offers what the funds allow.
+TEST_F(TicketOrders, AnIndexOffersNothingToBuy)
+{
+    load(QStringLiteral("600000"), 5);
+    enter(QStringLiteral("30.00"), QStringLiteral("100"));
+    panel->refreshMaxBuy();
+    ASSERT_GT(panel->maxView()->maxBuy(), 0) << "the account's funds buy a stock at this price";
+
+    StockSearch index = ticketStock(QStringLiteral("000001"), 5);
+    index.instrumentType = 4;
+    panel->setStock(index, true);
+    enter(QStringLiteral("30.00"), QStringLiteral("100"));
+    panel->refreshMaxBuy();
+    EXPECT_EQ(panel->maxView()->maxBuy(), 0);
+}
+
+} // namespace

@@ -354,6 +354,9 @@ TEST_F(TradingPageBackend, AnAccountWithoutATradePasswordSetsItsFirstThenGetsThe
     logInUser(demoUser("85291234567"));
     auto& p = ready();
     EXPECT_EQ(p.passwordState(), SarvikAppTrading::PasswordState::No);
+    // The Hong Kong user's account is a cash account, and its ticket names it as one.
+    ASSERT_NE(p.tradingPanel(), nullptr);
+    EXPECT_EQ(p.tradingPanel()->titleLabel()->text(), tx(614) + QStringLiteral("  80098765"));
 
     pressLogin();
     SetTradePassword* window = passwordWindow();

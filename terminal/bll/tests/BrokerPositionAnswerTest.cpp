@@ -1,11 +1,21 @@
 // Whether the trading channel's position cache holds an answer: an empty cache right after a
 // login or a logout says nothing about the positions, an answered empty list does.
 #include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/OMSManager.h>
+#include <QV/Base/Common/Log.h>
+#include <QV/Base/Common/LogMacros.h>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,6 +46,71 @@ TEST(BrokerPositionAnswer, OnlyASuccessfulAnswerCountsUntilTheCachesAreEmptied)
     // A logout, a lost link or another account empties the caches and the answer with them.
     channel->clearCaches();
     EXPECT_FALSE(channel->positionListAnswered());
+}
+
+} // namespace
+
+namespace {
+
+std::string dealQueryLogText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// An account without deals is answered with one call without a row; only a row missing from a
+// list that goes on is a fault worth an error line (which reaches standard error).
+TEST(BrokerQueryLog, AnEmptyDealListIsNoError)
+{
+    using QV::Base::Common::Log;
+    const std::string dir = ::testing::TempDir();
+    const std::string file = dir + "qv-bll-deal-query-" + std::to_string(::getpid()) + ".log";
+    const std::string config = dir + "qv-bll-deal-query-" + std::to_string(::getpid()) + ".xml";
+    {
+        std::ofstream out(config);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+               "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n"
+               "  <appender name=\"file\" class=\"org.apache.log4j.FileAppender\">\n"
+               "    <param name=\"File\" value=\"" << file << "\"/>\n"
+               "    <param name=\"Append\" value=\"false\"/>\n"
+               "    <layout class=\"org.apache.log4j.PatternLayout\"><param name=\"ConversionPattern\" value=\"%p %m%n\"/></layout>\n"
+               "  </appender>\n"
+               "  <root><priority value=\"info\"/><appender-ref ref=\"file\"/></root>\n"
+               "</log4j:configuration>\n";
+    }
+    ASSERT_EQ(Log::init(config.c_str()), 0);
+    QV_LOG_INFO("", "deal query probe");
+    if (dealQueryLogText(file).find("deal query probe") == std::string::npos)
+        GTEST_SKIP() << "the program logs elsewhere (an earlier test configured the log first)";
+
+    OMSManager* manager = OMSManager::getInstance();
+    std::vector<int> answered;
+    auto connection = manager->m_sigRspQryTrade.connect(
+        [&](const QV::RspInfoField& info, const std::vector<QV::TradeField>& rows) {
+            EXPECT_EQ(info.ErrorID, 0);
+            answered.push_back(static_cast<int>(rows.size()));
+        });
+    manager->onRspQryTrade(0, true, nullptr, nullptr);
+    // A list whose middle call lacks its row is still told.
+    QV::TradeField deal;
+    std::memset(&deal, 0, sizeof deal);
+    manager->onRspQryTrade(-1, false, nullptr, nullptr);
+    manager->onRspQryTrade(-1, true, &deal, nullptr);
+    connection.disconnect();
+    const std::string text = dealQueryLogText(file);
+    Log::uninit();
+    std::remove(file.c_str());
+    std::remove(config.c_str());
+
+    EXPECT_EQ(answered, (std::vector<int>{0, 1}));
+    std::size_t errors = 0;
+    for (std::size_t at = text.find("ERROR onRspQryTrade msg null"); at != std::string::npos;
+         at = text.find("ERROR onRspQryTrade msg null", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << text;
+    EXPECT_NE(text.find("INFO onRspQryTrade msg null, sequenceid:0"), std::string::npos) << text;
 }
 
 } // namespace

@@ -6,16 +6,20 @@
 #include "FakeQuoteCentre.h"
 #include "SignalStockFakes.h"
 
+#include <SarvikSignalStock/KLineMainController.h>
 #include <SarvikSignalStock/KLineType.h>
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/TargetArgCache.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 
 class BarCentre : public FakeQuoteCentre {
 public:
@@ -90,6 +94,17 @@ inline KLineType weekType()
     t.stockType = 7;
     t.sendType = 2;
     return t;
+}
+
+// Runs a change a K-line page loads its bars anew for (a stock, a period) and waits until the
+// new bars' times reached its navigator: a bar marked before then is unmarked again by their
+// arrival, and the navigator's time and the indicator reads still hold from the bars before.
+inline ::testing::AssertionResult reloads(KLineMainController* controller, const std::function<void()>& change)
+{
+    QSignalSpy times(controller, &KLineMainController::sendInitTimeList);
+    change();
+    if (!waitUntil([&] { return !times.isEmpty(); })) return ::testing::AssertionFailure() << "no new bars came";
+    return ::testing::AssertionSuccess();
 }
 
 class KLineCentreTest : public ::testing::Test {

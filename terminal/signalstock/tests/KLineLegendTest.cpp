@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 class KLineLegendTest : public KLineCentreTest {
@@ -29,29 +31,50 @@ protected:
         page->setKLineType(dayType());
         page->setStockRight(-1);
         QObject::connect(page->navigatorStrip(), &TimeThumb::sendComplateArg, page.get(),
-                         [this](const ThreadDrawCompalteArge& a) { last = a; });
+                         [this](const ThreadDrawCompalteArge& a) {
+                             last = a;
+                             ++draws;
+                         });
     }
     void TearDown() override
     {
         page.reset();
         KLineCentreTest::TearDown();
     }
-    void load(const QString& code)
+    // Shows a stock; the page keeps the one it shows already.
+    void load(const QString& code, int exchange = 7)
     {
-        StockSearch s = stockOf(code, 7);
+        StockSearch s = stockOf(code, exchange);
         s.target = 1;
-        page->setStock(s);
-        page->setActivate(true);
-        ASSERT_TRUE(waitUntil([&] { return page->navigatorStrip()->getCurrentTime().isValid() || reads() > 0; }));
-        drainEvents();
+        const StockSearch& now = page->dataController()->getCurrentStockSearch();
+        const bool same = now.code == code && now.exchange == exchange;
+        const auto show = [&] {
+            page->setStock(s);
+            page->setActivate(true);
+        };
+        if (same) {
+            show();
+            return;
+        }
+        ASSERT_TRUE(reloads(page->dataController(), show));
     }
-    int reads() const { return centre->targetReads.load(); }
     static QStringList legendOf(TargetTitle* title)
     {
         QStringList out;
         TargetTooltipModel* m = title->valuesModel();
         for (int r = 0; r < m->rowCount(); ++r) out << m->data(m->index(r, 0), Qt::DisplayRole).toString();
         return out;
+    }
+    // A title's legend once it shows what `ready` accepts, or what it shows at the limit: the
+    // charts take the marked bar's values when they paint next.
+    static QStringList legendOnceShown(TargetTitle* title, const std::function<bool(const QStringList&)>& ready)
+    {
+        QStringList now;
+        waitUntil([&] {
+            now = legendOf(title);
+            return ready(now);
+        });
+        return now;
     }
     // What the legend must show at the marked bar: each series' value there, as the chart's
     // window holds it.
@@ -70,12 +93,14 @@ protected:
     void markABar()
     {
         page->setFocus();
+        const int before = draws;
         QTest::keyClick(page.get(), Qt::Key_Left);
-        drainEvents();
-        ASSERT_NE(last.curX, -1);
+        // The navigator draws the mark when it paints next; the legends follow when the charts do.
+        ASSERT_TRUE(waitUntil([&] { return draws > before && last.curX != -1; })) << "no marked bar";
     }
     std::unique_ptr<KLineMainWidget> page;
     ThreadDrawCompalteArge last;
+    int draws = 0;
 };
 
 }  // namespace
@@ -101,10 +126,7 @@ TEST_F(KLineLegendTest, ValuesAreTheSeriesAtTheMarkedBarAndGoWithANewStockOrPeri
     const Change changes[] = {
         {"another stock", [this] { load(QStringLiteral("09988")); }, true},
         {"another period",
-         [this] {
-             page->setKLineType(weekType());
-             drainEvents();
-         },
+         [this] { ASSERT_TRUE(reloads(page->dataController(), [this] { page->setKLineType(weekType()); })); },
          false},
     };
     for (const Change& change : changes) {
@@ -117,20 +139,22 @@ TEST_F(KLineLegendTest, ValuesAreTheSeriesAtTheMarkedBarAndGoWithANewStockOrPeri
         const TargetTypeEnum sub = page->firstSub()->targetType();
         ASSERT_NE(int(sub), 0);
 
+        const auto atCursor = [&](const QStringList& l) { return !l.isEmpty() && l == valuesAtCursor(overlay); };
+        const auto any = [](const QStringList& l) { return !l.isEmpty(); };
         markABar();
-        const QStringList before = legendOf(page->title());
+        const QStringList before = legendOnceShown(page->title(), atCursor);
         ASSERT_FALSE(before.isEmpty());
         EXPECT_EQ(before.join(' '), valuesAtCursor(overlay).join(' '));
-        EXPECT_FALSE(legendOf(page->firstSub()->titleLine()).isEmpty());
+        EXPECT_FALSE(legendOnceShown(page->firstSub()->titleLine(), any).isEmpty());
 
         change.apply();
-        ASSERT_EQ(last.curX, -1);
+        ASSERT_TRUE(waitUntil([&] { return last.curX == -1; })) << "the mark stayed";
         EXPECT_TRUE(legendOf(page->title()).isEmpty()) << legendOf(page->title()).join(' ').toStdString();
         EXPECT_TRUE(legendOf(page->firstSub()->titleLine()).isEmpty());
         EXPECT_FALSE(page->title()->nameLabel()->text().isEmpty()); // the overlay still says what it is
 
         markABar();
-        const QStringList after = legendOf(page->title());
+        const QStringList after = legendOnceShown(page->title(), atCursor);
         ASSERT_FALSE(after.isEmpty());
         EXPECT_EQ(after.join(' '), valuesAtCursor(overlay).join(' '));
         if (change.otherValues) {
@@ -163,17 +187,14 @@ TEST_F(KLineLegendTest, VolumeLegendNamesItsUnits)
         centre->addBars(code, c.exchange, 300);
         for (KlineInner& b : centre->bars[FakeQuoteCentre::keyText(Utility::convertKey(code, c.exchange))])
             b.volume = 828300;
-        StockSearch s = stockOf(code, c.exchange);
-        s.target = 1;
-        page->setStock(s);
-        page->setActivate(true);
-        ASSERT_TRUE(waitUntil([&] { return page->navigatorStrip()->getCurrentTime().isValid() || reads() > 0; }));
-        drainEvents();
+        load(code, c.exchange);
         if (page->firstSub()->isHidden()) page->oneSubChartAction()->trigger();
         drainEvents();
         ASSERT_EQ(int(page->firstSub()->targetType()), int(TargetMAVOL));
         markABar();
-        const QStringList legend = legendOf(page->firstSub()->titleLine());
+        const QStringList legend = legendOnceShown(page->firstSub()->titleLine(), [&](const QStringList& l) {
+            return !l.isEmpty() && l.first() == QString::fromUtf8(c.volume);
+        });
         ASSERT_FALSE(legend.isEmpty());
         EXPECT_EQ(legend.first().toStdString(), c.volume);
     }

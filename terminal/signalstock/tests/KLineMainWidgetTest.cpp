@@ -58,9 +58,10 @@ protected:
     }
     void load(const QString& code = QStringLiteral("00700"))
     {
-        page->setStock(shown(code, 7));
-        page->setActivate(true);
-        ASSERT_TRUE(waitUntil([&] { return page->navigatorStrip()->getCurrentTime().isValid() || reads() > 0; }));
+        ASSERT_TRUE(reloads(page->dataController(), [&] {
+            page->setStock(shown(code, 7));
+            page->setActivate(true);
+        }));
         drainEvents();
     }
     int reads() const { return centre->targetReads.load(); }
@@ -244,8 +245,9 @@ TEST_F(KLinePageTest, SubscriptionsBalanceThroughShowSwitchHideShowAndClose)
     page->setKLineType(weekType());
     // Two loads of one instrument in quick succession may each hold one until the next change.
     ASSERT_TRUE(waitUntil([&] { return centre->klineSubs(QStringLiteral("09988"), 7) >= 1; }));
-    drainEvents();
-    EXPECT_EQ(centre->klineSubs(QStringLiteral("00700"), 7), 0);
+    // The first stock's push ends on the channel's thread.
+    EXPECT_TRUE(waitUntil([&] { return centre->klineSubs(QStringLiteral("00700"), 7) == 0; }))
+        << centre->klineSubs(QStringLiteral("00700"), 7);
     page->setActivate(false);
     ASSERT_TRUE(waitUntil([&] { return centre->klineSubs(QStringLiteral("09988"), 7) == 0; }));
     page->setActivate(true);

@@ -45,6 +45,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -229,6 +231,13 @@ TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
         const auto shortened = [](double v, int decimals = 0) {
             return Utility::getTextByPrecision(false, v, decimals, true, QString()).toStdString();
         };
+        // The rows' quotes come in the snapshot list, which carries the turnover as text with
+        // three decimals and holds its whole units: 679765.8 shows as 679.76K, not 679.77K.
+        const auto wholeUnits = [](double v) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.3f", v);
+            return static_cast<double>(std::strtoll(text, nullptr, 10));
+        };
         const double gearing = spot / (p * ratio);
         const double premium = call ? (p * ratio + k - spot) / spot * 100 : (spot - (k - p * ratio)) / spot * 100;
         const std::string expected[RelatedModel::ColumnCount] = {
@@ -238,7 +247,7 @@ TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
             Utility::getUdValue(p - quote.preClose, 3).toStdString(),
             Utility::getUdRate(p - quote.preClose, quote.preClose).toStdString(),
             shortened(quote.volume),
-            shortened(quote.turnover, 2),
+            shortened(wholeUnits(quote.turnover), 2),
             column(row, 7), // worked out below
             fixed(gearing, 2),
             w.callPrice,
@@ -259,17 +268,7 @@ TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
             "Jadepeak Financial Products Limited",
             shortened(1e8), // issue size
         };
-        for (int c = 0; c < RelatedModel::ColumnCount; ++c) {
-            // The turnover reaches the table through the quote's own rounding: at a half of its
-            // last shown digit either neighbour is right.
-            if (c == 6 && column(row, c) != expected[c]) {
-                EXPECT_TRUE(column(row, c) == shortened(quote.turnover * (1 - 1e-6), 2) ||
-                            column(row, c) == shortened(quote.turnover * (1 + 1e-6), 2))
-                    << "column 6: " << column(row, c) << " for " << quote.turnover;
-                continue;
-            }
-            EXPECT_EQ(column(row, c), expected[c]) << "column " << c;
-        }
+        for (int c = 0; c < RelatedModel::ColumnCount; ++c) EXPECT_EQ(column(row, c), expected[c]) << "column " << c;
         // Effective leverage: the gearing times the delta, a call's positive and a put's
         // negative; for a warrant the delta at the volatility its price was set at.
         const double leverage = QString::fromStdString(column(row, 7)).toDouble();

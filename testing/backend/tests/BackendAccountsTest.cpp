@@ -1027,6 +1027,16 @@ TEST_F(BackendAccounts, FundsPerAccountWithRiskRatiosDayTradesAndLateRates)
     };
     const Row rows[] = {{"assets: margin safe", 0.8, 0}, {"assets: margin call", 1.0, 3}, {"assets: above call", 1.1, 25},
                         {"assets: liquidation", 1.3, 100000}, {"assets: no base", 99999, -1}};
+    {
+        // A fresh day: the cash account trades without a day-trade limit, the margin account
+        // within its own.
+        AcctTrader cash(backend, kCashAccount, kCashPassword);
+        ASSERT_TRUE(cash.loggedIn);
+        EXPECT_EQ(cash.funds()[0].T0Count, 100000);
+        AcctTrader margin(backend, kMarginAccount, kMarginPassword);
+        ASSERT_TRUE(margin.loggedIn);
+        EXPECT_EQ(margin.funds()[0].T0Count, 3);
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.page);
         OmsServer::Funds f;

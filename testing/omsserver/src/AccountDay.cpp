@@ -289,6 +289,10 @@ OmsServer::Funds defaultFunds(const OmsServer::AccountDay& day)
         f.riskRatio = 0.35;
         f.credit = 1000000;
         f.dayTrades = 3;
+    } else {
+        // A cash account has no day-trade limit: its ticket and assets say so instead of
+        // "none left" on an account that has not traded.
+        f.dayTrades = 100000;
     }
     return f;
 }

@@ -540,6 +540,8 @@ void StockLoanWidget::updateLoanSellNum()
 {
     m_lendable = m_services.lendable(m_stock.code, m_stock.exchange, m_info.lastPrice, m_info.marginImpawnRate,
                                      marketOf(m_stock.exchange));
+    // Shares are borrowed in whole lots of the stock's trading unit, as they are then sold.
+    if (m_stock.tradingUnit > 1 && m_lendable > 0) m_lendable -= m_lendable % m_stock.tradingUnit;
     m_lendableValue->setText(m_lendable != 0 ? QStringLiteral("%1%2").arg(m_lendable).arg(tx(m_lendable == 1 ? 9701 : 210))
                                              : QStringLiteral("0"));
 }
@@ -772,8 +774,27 @@ void StockLoanWidget::onLoanOrderListChanged(const QV::RspInfoField& info)
     // Reports end what they answer also while the dialog is hidden.
     if ((!m_awaited.isEmpty() || !m_acceptedUnreported.isEmpty()) && m_services.loanOrders) settleByReports(m_services.loanOrders());
     if (isHidden()) return;
+    const QList<LoanStockOrder> before = m_loanOrders;
     m_loanOrders = m_services.loanOrders();
     m_orderModel->setLoanOrders(m_loanOrders);
+    // A loan order new to the list (the trader's own borrow, as its report arrives) is brought
+    // into view wherever the channel put it.
+    // Scrolled once the view has laid the new rows out (a scroll bar may come with them); the
+    // row is looked up again by its order id then.
+    if (before.isEmpty()) return;
+    for (int row = m_loanOrders.size() - 1; row >= 0; --row) {
+        if (before.contains(m_loanOrders.at(row))) continue;
+        QMetaObject::invokeMethod(this, [this, id = m_loanOrders.at(row).orderId] {
+            // The last row goes to the bottom by the scroll bar's end: the per-item scroll of a
+            // row that does not fit evenly leaves the last one cut.
+            for (int r = 0; r < m_loanOrders.size(); ++r) {
+                if (m_loanOrders.at(r).orderId != id) continue;
+                if (r == m_loanOrders.size() - 1) m_orderView->scrollToBottom();
+                else m_orderView->scrollTo(m_orderModel->index(r, 0));
+            }
+        }, Qt::QueuedConnection);
+        break;
+    }
 }
 
 void StockLoanWidget::onTradeLogout()

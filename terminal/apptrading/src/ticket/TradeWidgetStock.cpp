@@ -31,6 +31,8 @@ namespace {
 
 bool stockIsUs(int exchange) { return exchange >= 9 && exchange <= 12; }
 bool stockIsOption(const StockSearch& s) { return s.instrumentType == 0x20000; }
+// An index is quoted, never traded: the ticket shows it but offers nothing to buy.
+bool stockIsIndex(const StockSearch& s) { return s.instrumentType == 4; }
 
 } // namespace
 
@@ -256,9 +258,10 @@ void TradeWidget::refreshMaxBuy()
     if (m_modifyDirection == -1 || m_titleLabel->text() == t(461) || m_titleLabel->text() == t(973))
         m_includeModified = false;
     const double price = enteredPrice();
-    const auto result = OMSTradeChannel::getInstance()->getBuy(m_stock.tradingUnit, m_stock.exchange, price,
-                                                               m_lombardRate, m_modifyAmount, m_includeModified,
-                                                               stockIsOption(m_stock));
+    auto result = OMSTradeChannel::getInstance()->getBuy(m_stock.tradingUnit, m_stock.exchange, price,
+                                                         m_lombardRate, m_modifyAmount, m_includeModified,
+                                                         stockIsOption(m_stock));
+    if (stockIsIndex(m_stock)) result.second = qMakePair(qint64(0), qint64(0));
     m_maxView->setMaxBuy(result.second.first);
     if (SystemSingleton::getInstance()->getAccountType() == QLatin1String("1"))
         m_maxView->setMaxFinancedBuy(result.second.second);

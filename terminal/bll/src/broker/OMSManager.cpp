@@ -922,13 +922,17 @@ void OMSManager::collect(RowMap<Row>& map, Signal& signal, const QueryTexts& tex
         map.rows.erase(requestId);
         return;
     }
+    bool emptyAnswer = false;
     {
         QWriteLocker lock(&map.lock);
         auto& rows = map.rows[requestId];
         if (row) rows.push_back(*row);
+        emptyAnswer = !row && isLast && rows.empty();
     }
     if (!row) {
-        if (texts.noRowIsError) {
+        // An account without deals answers the trade query with one call without a row: that is
+        // an empty list, not a fault, and a normal session writes nothing on standard error.
+        if (texts.noRowIsError && !emptyAnswer) {
             QV_LOG_ERROR(kLog, texts.noRow, requestId, storedUser().c_str());
         } else {
             QV_LOG_INFO(kLog, texts.noRow, requestId, storedUser().c_str());

@@ -394,7 +394,7 @@ WebServices::WebServices(std::uint16_t httpsPort, std::uint16_t plainPort) : m_s
     hk.nickname = "hk demo";
     hk.fundsAccount = "80098765";
     hk.fundsName = "HK Trader";
-    hk.fundsType = "2";
+    hk.fundsType = "0"; // a cash account, as its trade login and its order server have it
     hk.userCode = "U0000010002";
     hk.hkLevel2 = true;
     hk.watchList = {{"00011", "HKEX"}};
