@@ -316,6 +316,8 @@ TEST_F(TradingPageBackend, AfterTwoWrongTradePasswordsThePictureCodeIsShownAndTh
         QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return !informed.isEmpty() && dialog->okButton()->isEnabled(); }));
         EXPECT_TRUE(informed.first().startsWith(tx(394) + QLatin1Char('|'))) << informed.first().toStdString();
+        const QString said = informed.first().section(QLatin1Char('|'), 1);
+        EXPECT_TRUE(!said.isEmpty() && said.at(0).isUpper()) << "a refusal reads as a sentence: " << said.toStdString();
         informed.clear();
     }
     // The right password without a code: the server asks for the picture, which is shown.

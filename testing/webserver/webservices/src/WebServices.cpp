@@ -721,12 +721,12 @@ std::map<std::string, Handler> makeHandlers()
         if (!session)
             return refuse(s, c, WS::NotLoggedIn, "not logged in");
         if (!u || u->tradePassword.empty())
-            return refuse(s, c, WS::WrongTradePassword, "wrong account or trade password");
+            return refuse(s, c, WS::WrongTradePassword, "Wrong account or trade password.");
         std::string plain;
         if (!unprotect(str(login, "password"), u->fundsAccount + u->fundsAccount, plain))
             return refuse(s, c, WS::BadProtectedField, "password field does not decrypt");
         if (plain != u->tradePassword || !passwordSigned(c.header, md5Upper(u->tradePassword)))
-            return refuse(s, c, WS::WrongTradePassword, "wrong account or trade password");
+            return refuse(s, c, WS::WrongTradePassword, "Wrong account or trade password.");
         auto pic = s.pictureCodes.find(u->fundsAccount);
         if (pic != s.pictureCodes.end() && pic->second != str(c.data, "verify_code"))
             return refuse(s, c, WS::WrongVerifyCode, "wrong picture code");
@@ -746,7 +746,7 @@ std::map<std::string, Handler> makeHandlers()
         const std::string material = (str(login, "account") + str(login, "trade_adapter") + "0000000000000000").substr(0, 16);
         std::string plain;
         if (!u || !unprotect(str(login, "password"), material, plain) || plain != u->tradePassword)
-            return refuse(s, c, WS::WrongTradePassword, "wrong account or trade password");
+            return refuse(s, c, WS::WrongTradePassword, "Wrong account or trade password.");
         QJsonObject r;
         r["account"] = q(u->fundsAccount);
         r["type"] = q(u->fundsType);
