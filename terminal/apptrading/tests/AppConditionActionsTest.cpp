@@ -3,6 +3,7 @@
 // is settled by its own answer, report or deadline.
 #include "EntrustTestSupport.h"
 
+#include "MyCellWidget.h"
 #include "OperateButtons.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -261,6 +262,87 @@ TEST_F(ConditionActions, TheTicketChangesStockOnlyWhenTheTraderPicksARow)
     EXPECT_EQ(picks.count(), 1);
     QTest::keyClick(table(), Qt::Key_Up);
     EXPECT_EQ(picks.count(), 2);
+}
+
+} // namespace conditionactionstest
+
+namespace conditionactionstest {
+
+// A change from a modify window is under way on its order's row (no second change or cancel
+// until its outcome), unknown past its limit, and a repeat is asked first; the order's report
+// settles it. A second cancel after one of unknown outcome is asked first as well, whatever the
+// flags say. Each unknown request is told once, by the table.
+TEST_F(ConditionActions, AChangeOrCancelIsUnderWayOnItsRowAndARepeatIsAskedFirst)
+{
+    page->setAnswerLimit(10000);
+    int windows = 0;
+    AppConditionWidget::setModifyFactory([&](AppConditionWidget*, const AppConditionWidget::ModifyRequest&) -> QWidget* {
+        ++windows;
+        return nullptr;
+    });
+    load({waiting(QStringLiteral("C1"), 1, QStringLiteral("00700")), waiting(QStringLiteral("C2"), 2, QStringLiteral("00005"))});
+    const auto stateOf = [&](const QString& id) {
+        auto* w = qobject_cast<MyCellWidget*>(
+            table()->cellWidget(page->rowOfOrder(id), page->column(AppConditionWidget::ColState)));
+        return w ? w->fullText() : QString();
+    };
+    const QString waitingText = stateOf(QStringLiteral("C1"));
+    ASSERT_FALSE(waitingText.isEmpty());
+    OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+    emit channel->sigOrderAwaiting(901, QStringLiteral("change"));
+    emit channel->sigConditionRequestAwaiting(901, QStringLiteral("C1"), true);
+    drain();
+    EXPECT_TRUE(page->isChanging(QStringLiteral("C1")));
+    EXPECT_FALSE(buttonsEnabled(QStringLiteral("C1")));
+    EXPECT_EQ(stateOf(QStringLiteral("C1")), t(9691).arg(waitingText));
+    EXPECT_TRUE(buttonsEnabled(QStringLiteral("C2")));
+    emit page->buttonsAt(page->rowOfOrder(QStringLiteral("C1")))->sigChangeClicked();
+    EXPECT_EQ(windows, 0) << "a second change window opened while the change was under way";
+
+    clock += 10000;
+    page->checkDeadlines();
+    EXPECT_EQ(unknownNotices(), 1);
+    EXPECT_TRUE(page->hasUnknownRequest(QStringLiteral("C1")));
+    EXPECT_TRUE(buttonsEnabled(QStringLiteral("C1")));
+    EXPECT_EQ(stateOf(QStringLiteral("C1")), t(9693).arg(waitingText));
+    answer = 0;
+    emit page->buttonsAt(page->rowOfOrder(QStringLiteral("C1")))->sigChangeClicked();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(t(9695))) << prompts[0].toStdString();
+    EXPECT_EQ(windows, 0);
+    // Its report: the order as the change left it.
+    emit channel->sigRespConditionRtn(waiting(QStringLiteral("C1"), 1, QStringLiteral("00700")));
+    drain();
+    EXPECT_FALSE(page->hasUnknownRequest(QStringLiteral("C1")));
+    EXPECT_FALSE(page->unknownOrders().contains(QStringLiteral("C1")));
+    EXPECT_EQ(stateOf(QStringLiteral("C1")), waitingText);
+
+    // A cancel of unknown outcome, then another of the same order: asked first.
+    prompts.clear();
+    answer = 1;
+    revoke(QStringLiteral("C2"));
+    settle();
+    ASSERT_EQ(cancelledIds(), QStringList{QStringLiteral("C2")});
+    prompts.clear(); // the cancel question
+    EXPECT_EQ(stateOf(QStringLiteral("C2")), t(9690).arg(waitingText));
+    clock += 10000;
+    page->checkDeadlines();
+    EXPECT_EQ(unknownNotices(), 2);
+    EXPECT_EQ(stateOf(QStringLiteral("C2")), t(9692).arg(waitingText));
+    ASSERT_TRUE(buttonsEnabled(QStringLiteral("C2")));
+    answer = 0;
+    revoke(QStringLiteral("C2"));
+    settle();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(t(9694))) << prompts[0].toStdString();
+    EXPECT_EQ(cancelledIds().size(), 1);
+    answer = 1;
+    revoke(QStringLiteral("C2"));
+    settle();
+    EXPECT_EQ(prompts.size(), 2) << "the repeat's question and no other";
+    EXPECT_EQ(cancelledIds().size(), 2);
+    EXPECT_FALSE(buttonsEnabled(QStringLiteral("C2")));
+    AppConditionWidget::setModifyFactory(nullptr);
 }
 
 } // namespace conditionactionstest

@@ -87,11 +87,14 @@ protected:
         page->setCancelCall([this](const TradeEntrustCancelData& d) {
             std::lock_guard<std::mutex> lock(mutex);
             cancelled << d.orderIds;
+            requestIds << d.requestId;
             return callResult;
         });
         page->setUpdateCall([this](const TradeEntrustUpdateData& d) {
             std::lock_guard<std::mutex> lock(mutex);
             updated << d.orderId;
+            requestIds << d.requestId;
+            updatedPrices << d.price;
             return callResult;
         });
         page->resize(1400, 700);
@@ -185,7 +188,19 @@ protected:
     qint64 clock = 1000;
     std::mutex mutex;
     QStringList cancelled, updated;
+    QList<int> requestIds; // of the changes and cancels sent, in turn
+    QList<double> updatedPrices;
+    double lastUpdatedPrice()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return updatedPrices.value(updatedPrices.size() - 1);
+    }
     int callResult = 0;
+    int lastRequestId()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return requestIds.value(requestIds.size() - 1);
+    }
 };
 
 // Orders of both sides and several states, each with its own code so a row's cells can be told
@@ -402,7 +417,7 @@ TEST_F(EntrustActions, AnOvertakenUnknownNoticeGoesAway)
     QPointer<QWidget> shown = page->unknownNotice();
     ASSERT_TRUE(shown);
     // The late answer of one: the notice still speaks of the other.
-    emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), QV::RspInfoField{});
+    emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), 0, QV::RspInfoField{});
     drain();
     EXPECT_EQ(page->unknownOrders(), QStringList{QStringLiteral("O2")});
     EXPECT_TRUE(shown);
@@ -448,7 +463,7 @@ TEST_F(EntrustActions, ARequestThatWasNotSentSaysSoAtOnce)
     page->setCancelCall([](const TradeEntrustCancelData& d) {
         QV::RspInfoField refused{};
         refused.ErrorID = -2;
-        emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(d.orderIds.value(0), refused);
+        emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(d.orderIds.value(0), 0, refused);
         return -2;
     });
     page->buttonsAt(0)->revokeButton()->click();
@@ -918,7 +933,7 @@ TEST_F(EntrustActions, ACancelIsPendingOnItsRowUntilItsAnswerAndUnknownPastItsLi
     EXPECT_EQ(statusCell(page.get(), row), t(9690).arg(part.statusText));
 
     // The answer ends it: the row shows the order's state alone.
-    emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), QV::RspInfoField{});
+    emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), 0, QV::RspInfoField{});
     drain();
     EXPECT_FALSE(page->isBusy(QStringLiteral("O1")));
     EXPECT_FALSE(page->hasUnknownRequest(QStringLiteral("O1")));
@@ -1005,8 +1020,8 @@ TEST_F(EntrustActions, ARefusedCancelOrChangeIsExplainedInOneBox)
         QV::RspInfoField refused{};
         refused.ErrorID = c.error;
         std::strncpy(refused.ErrorMsg, c.words, sizeof refused.ErrorMsg - 1);
-        if (c.change) emit OMSTradeChannel::getInstance()->sigRespEntrustUpdateOf(QStringLiteral("O1"), refused);
-        else emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), refused);
+        if (c.change) emit OMSTradeChannel::getInstance()->sigRespEntrustUpdateOf(QStringLiteral("O1"), 0, refused);
+        else emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), 0, refused);
         drain();
         auto rejected = varied(1, 2, 1);
         rejected.execType = c.change ? 5 : 4;
@@ -1192,6 +1207,135 @@ TEST_F(EntrustActions, RowsLeavingTheViewGiveUpTheirCellWidgets)
     EXPECT_FALSE(page->editorAt(2)->getPLineEdit()->isEnabled());
     EXPECT_FALSE(plusOf(page->editorAt(2))->isEnabled());
     EXPECT_FALSE(page->buttonsAt(2)->revokeButton()->isEnabled());
+}
+
+} // namespace entrustactionstest
+
+namespace entrustactionstest {
+
+// A change (or cancel) goes unknown, its repeat is sent; then the first one's answer or its
+// outcome's report arrives late: it settles the first, and the repeat stays under way until its
+// own answer, which ends it.
+TEST_F(EntrustActions, ALateAnswerOfARequestSettlesThatRequestNotItsRepeat)
+{
+    page->setAnswerLimit(5000);
+    enum class Late { Answer, Report };
+    struct Case {
+        bool change;
+        Late late;
+    };
+    const Case cases[] = {{true, Late::Answer}, {true, Late::Report}, {false, Late::Answer}, {false, Late::Report}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.change ? "change" : "cancel") + (c.late == Late::Answer ? " answer" : " report");
+        ++n;
+        const auto d = varied(n, 2, n);
+        load({d});
+        const QString id = d.orderId;
+        const auto send = [&] {
+            const int row = page->rowOfOrder(id);
+            if (c.change) {
+                QTest::mouseClick(plusOf(page->editorAt(row)), Qt::LeftButton);
+                page->priceTip()->okButton()->click();
+            } else {
+                page->buttonsAt(row)->revokeButton()->click();
+            }
+            settle();
+            return lastRequestId();
+        };
+        const int first = send();
+        ASSERT_GT(first, 0) << name;
+        clock += 5000;
+        page->checkDeadlines();
+        ASSERT_TRUE(page->hasUnknownRequest(id)) << name;
+        const double asked = c.change ? lastUpdatedPrice() : 0;
+        const int second = send();
+        ASSERT_NE(second, first) << name;
+        ASSERT_TRUE(page->isBusy(id)) << name;
+        // The first one's outcome, late.
+        if (c.late == Late::Answer) {
+            if (c.change) emit OMSTradeChannel::getInstance()->sigRespEntrustUpdateOf(id, first, QV::RspInfoField{});
+            else emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(id, first, QV::RspInfoField{});
+            drain();
+        } else {
+            auto outcome = d;
+            // A change replaced at the price asked; a cancel refused.
+            outcome.execType = c.change ? 10 : 4;
+            if (c.change) outcome.price = asked;
+            push(outcome);
+        }
+        EXPECT_TRUE(page->isBusy(id)) << name << ": the first request's outcome ended its repeat";
+        EXPECT_FALSE(page->hasUnknownRequest(id)) << name;
+        EXPECT_FALSE(page->unknownOrders().contains(id)) << name;
+        EXPECT_FALSE(page->buttonsAt(page->rowOfOrder(id))->revokeButton()->isEnabled()) << name;
+        // The repeat's own answer ends it.
+        if (c.change) emit OMSTradeChannel::getInstance()->sigRespEntrustUpdateOf(id, second, QV::RspInfoField{});
+        else emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(id, second, QV::RspInfoField{});
+        drain();
+        EXPECT_FALSE(page->isBusy(id)) << name;
+        clock += 5000;
+        page->checkDeadlines();
+        EXPECT_FALSE(page->hasUnknownRequest(id)) << name;
+    }
+}
+
+// The order list read after a lost link settles the changes and cancels the loss cut, as it
+// shows the orders: a cancelled order, an order at its new price or still at its old one; none
+// of them is later said unknown, and the next change of the order asks no repeat question.
+TEST_F(EntrustActions, TheListReadAfterALostLinkSettlesTheChangesAndCancelsItCut)
+{
+    page->setAnswerLimit(5000);
+    const auto o1 = varied(1, 2, 1), o2 = varied(2, 2, 2), o3 = varied(3, 2, 3), o4 = varied(4, 2, 4);
+    load({o1, o2, o3, o4});
+    // O4's cancel goes unknown before the link is lost.
+    page->buttonsAt(page->rowOfOrder(o4.orderId))->revokeButton()->click();
+    settle();
+    clock += 5000;
+    page->checkDeadlines();
+    ASSERT_TRUE(page->hasUnknownRequest(o4.orderId));
+    const int unknownNotices = noticesWith(9160);
+    page->buttonsAt(page->rowOfOrder(o1.orderId))->revokeButton()->click();
+    QTest::mouseClick(plusOf(page->editorAt(page->rowOfOrder(o2.orderId))), Qt::LeftButton);
+    page->priceTip()->okButton()->click();
+    settle();
+    const double newPrice = lastUpdatedPrice();
+    QTest::mouseClick(plusOf(page->editorAt(page->rowOfOrder(o3.orderId))), Qt::LeftButton);
+    page->priceTip()->okButton()->click();
+    settle();
+    ASSERT_NE(newPrice, o2.price);
+    for (const auto& d : {o1, o2, o3}) ASSERT_TRUE(page->isBusy(d.orderId)) << d.orderId.toStdString();
+    clock += 2500;
+    MsgServiceStatus down;
+    down.type = 2;
+    down.state = 1;
+    StockDataCenter::getInstance()->onServiceStatusChanged(down);
+    drain();
+    MsgServiceStatus up = down;
+    up.state = 2;
+    StockDataCenter::getInstance()->onServiceStatusChanged(up);
+    drain();
+    // O1 cancelled, O2 at its new price, O3 as it was, O4 still working.
+    auto cancelled = o1;
+    cancelled.status = 5;
+    cancelled.statusText = QStringLiteral("S5-1");
+    auto changed = o2;
+    changed.price = newPrice;
+    load({cancelled, changed, o3, o4});
+    for (const auto& d : {o1, o2, o3, o4}) {
+        EXPECT_FALSE(page->isBusy(d.orderId)) << d.orderId.toStdString();
+        EXPECT_FALSE(page->hasUnknownRequest(d.orderId)) << d.orderId.toStdString();
+    }
+    clock += 5000;
+    page->checkDeadlines();
+    EXPECT_EQ(noticesWith(9160), unknownNotices);
+    EXPECT_TRUE(page->unknownOrders().isEmpty()) << page->unknownOrders().join(',').toStdString();
+    prompts.clear();
+    QTest::mouseClick(plusOf(page->editorAt(page->rowOfOrder(o3.orderId))), Qt::LeftButton);
+    page->priceTip()->okButton()->click();
+    settle();
+    for (const auto& p : prompts)
+        EXPECT_NE(p.kind, AppEntrustWidget::PromptKind::Repeat) << "a repeat was asked of a change the list settled";
+    EXPECT_TRUE(page->isBusy(o3.orderId));
 }
 
 } // namespace entrustactionstest

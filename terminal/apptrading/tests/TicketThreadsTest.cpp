@@ -1,12 +1,14 @@
 // The ticket's handlers that run off the GUI thread: the data centre's instrument-data signal
-// raised while tickets come and go, and the book channel reading the follow kind while the
-// trader changes it. Run under ThreadSanitizer as well.
+// raised while tickets come and go, the book channel reading the follow kind while the trader
+// changes it, and the trade requests other pages send from their workers while tickets send
+// and close. Run under ThreadSanitizer as well.
 
 #include "TicketTestSupport.h"
 
 #include "MiniStockSellOrBuyWidget.h"
 #include "MoreTradePanel.h"
 
+#include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikBLL/datacenter/TradingDishChannel.h>
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -74,6 +77,45 @@ TEST(TicketThreads, TheBookChannelReadsTheFollowKindWhileTheTraderChangesIt)
     stop = true;
     feed.join();
     QCoreApplication::processEvents();
+}
+
+// Condition cancels and loan requests go out from the pages' workers while floating tickets are
+// opened, send their orders and close: what those requests raise reaches no ticket on the
+// worker's thread, and each ticket knows only its own orders.
+TEST(TicketThreads, RequestsSentFromWorkersReachNoTicketOnTheirThread)
+{
+    OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread worker([&] {
+        while (!stop.load()) {
+            TradeConditionCancelData cancel;
+            cancel.account = QStringLiteral("A1001");
+            cancel.conditionOrderId = QStringLiteral("C-%1").arg(sent.load());
+            channel->reqConditionCancel(cancel);
+            ++sent;
+        }
+    });
+    reqOrderdata order;
+    std::strncpy(order.code, "00700", sizeof order.code - 1);
+    order.exchange = 1;
+    order.volume = 100;
+    order.price = 300;
+    order.side = 1;
+    for (int i = 0; i < 40; ++i) {
+        auto ticket = std::make_unique<MoreTradePanel>(2, QStringLiteral("w"), QString(), nullptr);
+        Recorder recorder;
+        recorder.attach(*ticket);
+        // Not sent (no order system): nothing stays awaited, and no other request became its own.
+        EXPECT_FALSE(ticket->BuySell(order));
+        EXPECT_TRUE(ticket->orderStateText().isEmpty()) << ticket->orderStateText().toStdString();
+        if (i % 8 == 0) QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(waitUntil([&] { return sent.load() > 10; }, 5000));
+    stop = true;
+    worker.join();
+    QCoreApplication::processEvents();
+    channel->forgetAwaitedOrders();
 }
 
 } // namespace ticketthreadstest

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -181,6 +183,37 @@ TEST_F(SilentOrderSystem, AnAutomaticLoginAgainAfterAReconnectIsTold)
     QCoreApplication::processEvents();
     EXPECT_EQ(told(tx(9167)), 1);
     EXPECT_EQ(panel->reloginNotice(), notice);
+}
+
+} // namespace
+
+namespace {
+
+// The cancel of a condition order without an answer in time is the condition table's to tell
+// (on its row, once): the order panel opens no box of its own for it, as it does for an order.
+TEST_F(SilentOrderSystem, AConditionCancelWithoutAnAnswerIsNotToldByThePanel)
+{
+    server->setStalled(true);
+    int cancel = 0;
+    ASSERT_EQ(OMSTradeChannel::getInstance()->reqConditionCancel({QStringLiteral("A1001"), QStringLiteral("C-1")}, &cancel), 0);
+    EXPECT_TRUE(OMSTradeChannel::getInstance()->isTableRequest(cancel));
+    reqOrderdata o;
+    std::strncpy(o.code, "00700", sizeof o.code - 1);
+    o.exchange = 1;
+    o.volume = 100;
+    o.price = 300;
+    o.side = 1;
+    o.orderType = 2;
+    o.timeInForce = 1;
+    int order = 0;
+    ASSERT_EQ(OMSTradeChannel::getInstance()->reqOrderBuySell(o, false, &order), 0);
+    EXPECT_FALSE(OMSTradeChannel::getInstance()->isTableRequest(order));
+    const QString orderText = tx(9165).arg(OMSTradeChannel::describeOrder(o));
+    // The order's box comes once the limit has passed for both.
+    ASSERT_TRUE(waitUntil([&] { return told(orderText) == 1; }, 10000)) << recorder.informed.join('/').toStdString();
+    QCoreApplication::processEvents();
+    for (const QString& line : recorder.informed)
+        EXPECT_FALSE(line.contains(QStringLiteral("C-1"))) << line.toStdString();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <cstdio>
@@ -74,6 +75,9 @@ protected:
         mgr->stopOMS();
         for (const auto& c : connections) QObject::disconnect(c);
         channel->clearCaches();
+        channel->forgetAwaitedOrders();
+        channel->setAnswerClock(nullptr);
+        channel->setAnswerLimit(OMSTradeChannel::kAnswerLimitMs);
         server.reset();
         for (auto& t : retries) t.join();
     }
@@ -120,6 +124,39 @@ protected:
         o.side = QV::DIRECTION_BUY;
         o.openClose = 1;
         return o;
+    }
+
+    // The awaited requests' signals, in the order they were raised.
+    void followAwaited()
+    {
+        connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderOutcomeUnknown, channel,
+            [this](int id, QString) { events.add("told", QStringLiteral("unknown %1").arg(id)); }, Qt::DirectConnection));
+        connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderAnswered, channel,
+            [this](int id, int error, bool wasUnknown, QString) {
+                events.add("told", QStringLiteral("answered %1 %2 %3").arg(id).arg(error).arg(wasUnknown));
+            }, Qt::DirectConnection));
+        connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigTradeLinkSilent, channel,
+            [this](bool silent) { events.add("silent", QString::number(silent)); }, Qt::DirectConnection));
+    }
+
+    // A report of an order as the order system pushes it.
+    static QV::OrderField report(const char* orderId, const reqOrderdata& o)
+    {
+        QV::OrderField f;
+        std::memset(static_cast<void*>(&f), 0, sizeof f);
+        std::strncpy(f.OrdID, orderId, sizeof f.OrdID - 1);
+        std::strncpy(f.Code, o.code, sizeof f.Code - 1);
+        f.Exch = static_cast<QV::ExchangeIDType>(o.exchange);
+        f.Side = static_cast<QV::DirectionType>(o.side);
+        f.OpenClose = static_cast<QV::OffsetFlagType>(o.openClose);
+        f.Volume = o.volume;
+        f.Vol = o.volume;
+        f.Price = o.price;
+        f.OrdType = static_cast<QV::OrderTypeType>(o.orderType);
+        f.TIF = static_cast<QV::TimeInForceType>(o.timeInForce);
+        f.Status = QV::ORDER_STATUS_NEW;
+        f.ExecType = QV::EXEC_NEW;
+        return f;
     }
 
     TradeEntrustNodeData entrust(const QString& id)
@@ -344,10 +381,10 @@ TEST_F(BrokerOmsTest, ACancelOrChangeIntoASilentOrderSystemFlagsTheLinkSilent)
     channel->setAnswerLimit(10000);
     std::atomic<int> cancelAnswers{0};
     connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRespEntrustCancelOf, channel,
-        [&](QString, QV::RspInfoField) { ++cancelAnswers; }, Qt::DirectConnection));
+        [&](QString, int, QV::RspInfoField) { ++cancelAnswers; }, Qt::DirectConnection));
     std::atomic<int> changeAnswers{0};
     connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRespEntrustUpdateOf, channel,
-        [&](QString, QV::RspInfoField) { ++changeAnswers; }, Qt::DirectConnection));
+        [&](QString, int, QV::RspInfoField) { ++changeAnswers; }, Qt::DirectConnection));
     struct Case {
         const char* name;
         std::function<int()> send;
@@ -494,12 +531,12 @@ TEST_F(BrokerOmsTest, ChangeAndCancelAnswersNameTheirOrder)
     std::mutex m;
     std::vector<std::pair<QString, int>> updates, cancels;
     connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRespEntrustUpdateOf, channel,
-        [&](QString id, QV::RspInfoField i) {
+        [&](QString id, int, QV::RspInfoField i) {
             std::lock_guard<std::mutex> lock(m);
             updates.emplace_back(id, i.ErrorID);
         }, Qt::DirectConnection));
     connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRespEntrustCancelOf, channel,
-        [&](QString id, QV::RspInfoField i) {
+        [&](QString id, int, QV::RspInfoField i) {
             std::lock_guard<std::mutex> lock(m);
             cancels.emplace_back(id, i.ErrorID);
         }, Qt::DirectConnection));
@@ -529,6 +566,207 @@ TEST_F(BrokerOmsTest, ChangeAndCancelAnswersNameTheirOrder)
     EXPECT_EQ(byOrder[second], 0);
     EXPECT_EQ(cancels[0].first, QStringLiteral("no-such-order"));
     EXPECT_EQ(cancels[0].second, OmsServer::kOrderNotFound);
+}
+
+// Two orders alike, the first accepted and its report late: that report is the first order's,
+// not the end of the second one's wait, which still learns its own outcome.
+TEST_F(BrokerOmsTest, TheLateReportOfAnAcceptedOrderIsNotTakenForALaterOrderAlike)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    server->setStalled(true);
+    const reqOrderdata o = order("00700", QV::EXCHANGE_HKEX, 100, 300.0);
+    int first = 0, second = 0;
+    ASSERT_EQ(channel->reqOrderBuySell(o, false, &first), 0);
+    ASSERT_EQ(channel->reqOrderBuySell(o, false, &second), 0);
+    ASSERT_GT(second, first);
+    // The order system's answer to the first, then (after the second left) its report.
+    channel->rtnOrderBuySell(first, QV::RspInfoField{});
+    EXPECT_FALSE(channel->awaitsRequest(first));
+    channel->respEntrustRtn(report("R-FIRST", o));
+    EXPECT_TRUE(channel->awaitsRequest(second)) << "the first order's report ended the second one's wait";
+    EXPECT_TRUE(channel->isOwnOrder(QStringLiteral("R-FIRST")));
+    channel->respEntrustRtn(report("R-SECOND", o));
+    EXPECT_FALSE(channel->awaitsRequest(second));
+}
+
+// Each change (and cancel) is awaited under its own number: the answer of a change that went
+// unknown does not end the wait of the change sent after it, which still tells a silent link;
+// the answers carry the numbers the requests went under.
+TEST_F(BrokerOmsTest, EachChangeIsAwaitedUnderItsOwnNumber)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
+    ASSERT_TRUE(eventually([&] { return channel->getEntrustList().size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return channel->ordersAwaitingAnswer() == 0; }));
+    const QString id = channel->getEntrustList().front().orderId;
+    std::atomic<qint64> now{0};
+    channel->setAnswerClock([&] { return now.load(); });
+    channel->setAnswerLimit(10000);
+    std::mutex m;
+    std::vector<int> answered;
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRespEntrustUpdateOf, channel,
+        [&](QString, int seq, QV::RspInfoField) {
+            std::lock_guard<std::mutex> lock(m);
+            answered.push_back(seq);
+        }, Qt::DirectConnection));
+    server->setStalled(true);
+    TradeEntrustUpdateData change;
+    change.account = QStringLiteral("A1001");
+    change.orderId = id;
+    change.price = 300.2;
+    change.volume = 1000;
+    change.requestId = OMSTradeChannel::newRequestId();
+    const int one = change.requestId;
+    ASSERT_EQ(channel->reqEntrustUpdate(change), 0);
+    now += 10000;
+    channel->checkAnswerDeadlines();
+    ASSERT_TRUE(channel->tradeLinkSilent());
+    // The repeat goes; then the first one's answer arrives, late.
+    change.requestId = OMSTradeChannel::newRequestId();
+    const int two = change.requestId;
+    ASSERT_EQ(channel->reqEntrustUpdate(change), 0);
+    QV::RspInfoField ok{};
+    mgr->m_sigRspOrderUpdateOf(id.toStdString(), one, ok);
+    channel->respEntrustUpdate(ok);
+    ASSERT_FALSE(channel->tradeLinkSilent());
+    now += 10000;
+    channel->checkAnswerDeadlines();
+    EXPECT_TRUE(channel->tradeLinkSilent()) << "the first change's answer ended the wait of the second";
+    server->setStalled(false);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return std::count(answered.begin(), answered.end(), two) == 1;
+    }));
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(std::count(answered.begin(), answered.end(), one), 2) << "the order system's own answer of the first";
+}
+
+// The answer that comes while the limit runs out is said after the outcome unknown, never
+// before it (an unknown box after the answer would stay for ever).
+TEST_F(BrokerOmsTest, AnAnswerAtTheLimitIsToldAfterTheUnknownOutcome)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    std::atomic<qint64> now{0};
+    channel->setAnswerClock([&] { return now.load(); });
+    channel->setAnswerLimit(10000);
+    followAwaited();
+    server->setStalled(true);
+    int id = 0;
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 100, 300.0), false, &id), 0);
+    // The answer arrives on the dispatch thread just as the limit is found passed.
+    std::thread answer;
+    std::atomic<bool> answerDone{false};
+    boost::signals2::scoped_connection hook = channel->m_serviceStatusSignal.connect([&](MsgServiceStatus& s) {
+        if (s.type != 2 || s.state != 3 || answer.joinable()) return;
+        answer = std::thread([&] {
+            channel->rtnOrderBuySell(id, QV::RspInfoField{});
+            answerDone = true;
+        });
+        // Long enough for an answer that nothing holds back to be said first.
+        for (int i = 0; i < 40 && !answerDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    now = 10000;
+    channel->checkAnswerDeadlines();
+    ASSERT_TRUE(answer.joinable());
+    answer.join();
+    EXPECT_EQ(events.all("told"), (QStringList{QStringLiteral("unknown %1").arg(id),
+                                              QStringLiteral("answered %1 0 1").arg(id)}));
+    server->setStalled(false);
+}
+
+// A link found silent and then lost is not silent any more: the flag goes, and says so.
+TEST_F(BrokerOmsTest, ASilentLinkThatIsLostIsNoLongerSaidSilent)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    std::atomic<qint64> now{0};
+    channel->setAnswerClock([&] { return now.load(); });
+    channel->setAnswerLimit(10000);
+    followAwaited();
+    server->setStalled(true);
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 100, 300.0)), 0);
+    now = 10000;
+    channel->checkAnswerDeadlines();
+    ASSERT_TRUE(channel->tradeLinkSilent());
+    ASSERT_EQ(events.all("silent"), QStringList{QStringLiteral("1")});
+    server->dropClients();
+    ASSERT_TRUE(events.waitFor("silent", 2)) << "the flag went without a word";
+    EXPECT_EQ(events.last("silent"), QStringLiteral("0"));
+    EXPECT_FALSE(channel->tradeLinkSilent());
+    server->setStalled(false);
+}
+
+// Condition and loan requests cut by a lost link are settled by the lists read after the login
+// again, as plain orders are: what the list lacks never reached the order system, a cancel of
+// an order the list shows still waiting did not happen; a loan refusal that comes only as its
+// push ends its order's wait.
+TEST_F(BrokerOmsTest, ConditionAndLoanRequestsCutByALostLinkAreSettledByTheLists)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("conditionList"));
+    followAwaited();
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigConditionCancelAnswered, channel,
+        [this](QString id, int error) { events.add("cancelAnswered", id + "|" + QString::number(error)); },
+        Qt::DirectConnection));
+    reqCondOrderdata c;
+    std::strncpy(c.code, "00700", sizeof c.code - 1);
+    c.exchange = QV::EXCHANGE_HKEX;
+    c.volume = 100;
+    c.price = 290;
+    c.triggerPrice = 295;
+    c.conditionType = QV::COND_ORDER_STOP;
+    c.priceReference = '0';
+    c.compareOperator = '3';
+    c.side = QV::DIRECTION_SELL;
+    std::strncpy(c.remark, "20261228165800001", sizeof c.remark - 1);
+    ASSERT_EQ(channel->reqConditionOrder(1, c), 0);
+    ASSERT_TRUE(events.waitFor("conditionRtn"));
+    const QString placed = channel->getCondition().front().conditionOrderId;
+
+    // A loan order refused by its push alone.
+    QV::ReqStockLoanOrderInsert loan;
+    std::memset(&loan, 0, sizeof loan);
+    loan.Exch = QV::EXCHANGE_US;
+    std::strncpy(loan.Code, "AAPL", sizeof loan.Code - 1);
+    std::strncpy(loan.ClOrdID, "LOAN-REFUSED", sizeof loan.ClOrdID - 1);
+    loan.Vol = 100;
+    server->setStalled(true);
+    int refused = 0;
+    ASSERT_EQ(channel->reqInsertStockLoanOrder(loan, &refused), 0);
+    QV::StockLoanOrderInsertError push;
+    std::memset(&push, 0, sizeof push);
+    std::memcpy(&push, &loan, sizeof loan);
+    push.ErrID = 1004;
+    mgr->onRtnStockLoanOrderInsertError(&push);
+    EXPECT_FALSE(channel->awaitsRequest(refused)) << "the refusal's push ended nothing";
+    EXPECT_EQ(events.last("told"), QStringLiteral("answered %1 1004 0").arg(refused));
+
+    // Into the frozen order system, then the link goes.
+    std::strncpy(c.remark, "20261228165800002", sizeof c.remark - 1);
+    int condition = 0, cancel = 0, loanId = 0;
+    ASSERT_EQ(channel->reqConditionOrder(1, c, &condition), 0);
+    ASSERT_EQ(channel->reqConditionCancel({QStringLiteral("A1001"), placed}, &cancel), 0);
+    std::memset(loan.ClOrdID, 0, sizeof loan.ClOrdID);
+    ASSERT_EQ(channel->reqInsertStockLoanOrder(loan, &loanId), 0);
+    server->dropClients();
+    ASSERT_TRUE(server->waitForNoClients());
+    server->setStalled(false);
+    ASSERT_TRUE(events.waitFor("told", 5));
+    const size_t lists = events.count("conditionList");
+    ASSERT_TRUE(events.waitFor("conditionList", lists + 1, std::chrono::seconds(30)));
+    EXPECT_TRUE(eventually([&] {
+        return !channel->awaitsRequest(condition) && !channel->awaitsRequest(cancel) && !channel->awaitsRequest(loanId);
+    }, std::chrono::seconds(10))) << channel->awaitsRequest(condition) << channel->awaitsRequest(cancel)
+                                  << channel->awaitsRequest(loanId);
+    const QStringList told = events.all("told");
+    EXPECT_TRUE(told.contains(QStringLiteral("answered %1 %2 1").arg(condition).arg(OMSTradeChannel::kNotOnOrderList)))
+        << told.join(',').toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("answered %1 %2 1").arg(loanId).arg(OMSTradeChannel::kNotOnOrderList)))
+        << told.join(',').toStdString();
+    EXPECT_EQ(events.last("cancelAnswered"), placed + "|" + QString::number(OMSTradeChannel::kNotOnOrderList));
 }
 
 TEST_F(BrokerOmsTest, FillsAskForFundsAtMostOnceInFlightAndOnceQueued)

@@ -2,17 +2,12 @@
 // login or a logout says nothing about the positions, an answered empty list does.
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/OMSManager.h>
-#include <QV/Base/Common/Log.h>
-#include <QV/Base/Common/LogMacros.h>
+
+#include "LogFileScope.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,42 +43,13 @@ TEST(BrokerPositionAnswer, OnlyASuccessfulAnswerCountsUntilTheCachesAreEmptied)
     EXPECT_FALSE(channel->positionListAnswered());
 }
 
-} // namespace
-
-namespace {
-
-std::string dealQueryLogText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // An account without deals is answered with one call without a row; only a row missing from a
 // list that goes on is a fault worth an error line (which reaches standard error).
 TEST(BrokerQueryLog, AnEmptyDealListIsNoError)
 {
-    using QV::Base::Common::Log;
-    const std::string dir = ::testing::TempDir();
-    const std::string file = dir + "qv-bll-deal-query-" + std::to_string(::getpid()) + ".log";
-    const std::string config = dir + "qv-bll-deal-query-" + std::to_string(::getpid()) + ".xml";
-    {
-        std::ofstream out(config);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
-               "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n"
-               "  <appender name=\"file\" class=\"org.apache.log4j.FileAppender\">\n"
-               "    <param name=\"File\" value=\"" << file << "\"/>\n"
-               "    <param name=\"Append\" value=\"false\"/>\n"
-               "    <layout class=\"org.apache.log4j.PatternLayout\"><param name=\"ConversionPattern\" value=\"%p %m%n\"/></layout>\n"
-               "  </appender>\n"
-               "  <root><priority value=\"info\"/><appender-ref ref=\"file\"/></root>\n"
-               "</log4j:configuration>\n";
-    }
-    ASSERT_EQ(Log::init(config.c_str()), 0);
-    QV_LOG_INFO("", "deal query probe");
-    if (dealQueryLogText(file).find("deal query probe") == std::string::npos)
-        GTEST_SKIP() << "the program logs elsewhere (an earlier test configured the log first)";
+    LogFileScope log("qv-bll-deal-query");
+    ASSERT_TRUE(log.initialised());
+    if (!log.active()) GTEST_SKIP() << "the program logs elsewhere (an earlier test configured the log first)";
 
     OMSManager* manager = OMSManager::getInstance();
     std::vector<int> answered;
@@ -99,10 +65,7 @@ TEST(BrokerQueryLog, AnEmptyDealListIsNoError)
     manager->onRspQryTrade(-1, false, nullptr, nullptr);
     manager->onRspQryTrade(-1, true, &deal, nullptr);
     connection.disconnect();
-    const std::string text = dealQueryLogText(file);
-    Log::uninit();
-    std::remove(file.c_str());
-    std::remove(config.c_str());
+    const std::string text = log.text();
 
     EXPECT_EQ(answered, (std::vector<int>{0, 1}));
     std::size_t errors = 0;

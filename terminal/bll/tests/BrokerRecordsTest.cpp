@@ -3,6 +3,7 @@
 #include "BrokerTestSupport.h"
 #include "InstrumentFixtures.h"
 
+#include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/OmsConvertClock.h>
 #include <SarvikBLL/OmsTypeChange.h>
 #include <SarvikBLL/Utility.h>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <ctime>
 
 // Reaches the channel's private conversions and funds operations.
@@ -47,6 +49,17 @@ struct OMSTradeChannelProbe {
         LoanStockOrder out;
         ch()->omsLoanOrderToTradeData(in, out);
         return out;
+    }
+    // A condition order (or a loan order) awaited as it leaves, without an order system.
+    static void awaitCondition(int requestId, bool loan)
+    {
+        ch()->awaitRequest(requestId, loan ? OMSTradeChannel::RequestKind::Loan : OMSTradeChannel::RequestKind::Condition,
+                           QStringLiteral("K%1").arg(requestId), QStringLiteral("d"));
+    }
+    static size_t acceptedUnreported()
+    {
+        std::lock_guard<std::mutex> lock(ch()->m_awaitedMutex);
+        return ch()->m_acceptedUnreported.size();
     }
 };
 
@@ -415,6 +428,24 @@ TEST_F(BrokerRecordsTest, RefusalTextsNameTheRefusedOrdersMarket)
         }
     }
     QObject::disconnect(c);
+}
+
+// A condition order or a loan order accepted before its report does not wait among the plain
+// orders for a report of today's orders, which never comes for it (and would push the orders
+// that do wait out at the queue's bound).
+TEST_F(BrokerRecordsTest, ConditionAndLoanOrdersAcceptedDoNotWaitForAnOrdersReport)
+{
+    OMSTradeChannel* ch = P::ch();
+    ch->forgetAwaitedOrders();
+    P::awaitCondition(880001, false);
+    P::awaitCondition(880002, true);
+    ASSERT_TRUE(ch->awaitsRequest(880001));
+    OMSManager::getInstance()->m_sigRequestAnswered(880001, zero<QV::RspInfoField>());
+    OMSManager::getInstance()->m_sigRequestAnswered(880002, zero<QV::RspInfoField>());
+    EXPECT_FALSE(ch->awaitsRequest(880001));
+    EXPECT_FALSE(ch->awaitsRequest(880002));
+    EXPECT_EQ(P::acceptedUnreported(), 0u);
+    ch->forgetAwaitedOrders();
 }
 
 // --- Funds and buying power -----------------------------------------------------------------------

@@ -39,6 +39,15 @@ public:
         for (const auto& e : m_events) n += e.first == name;
         return n;
     }
+    // The texts of every event of that name, oldest first.
+    QStringList all(const std::string& name) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QStringList texts;
+        for (const auto& e : m_events)
+            if (e.first == name) texts << e.second;
+        return texts;
+    }
     // The text of the last event of that name.
     QString last(const std::string& name) const
     {

@@ -6,6 +6,8 @@
 #include "TickStockDetailPc.pb.h"
 
 #include <SarvikCore/ZLibCompressor.h>
+#include "LogFileScope.h"
+
 #include <QV/Base/Common/Log.h>
 #include <QV/Base/Common/LogMacros.h>
 #include <SharedGlobals/LTranslater.h>
@@ -451,41 +453,15 @@ TEST_F(RequestHandlerTest, ListsAreInflatedFilteredAndCounted)
 // logged a few a minute, not a line each per push.
 TEST_F(RequestHandlerTest, PositionListPushesLogAFewRowsAMinute)
 {
-    using QV::Base::Common::Log;
-    const std::string dir = ::testing::TempDir();
-    const std::string file = dir + "qv-bll-position-rows-" + std::to_string(::getpid()) + ".log";
-    const std::string config = dir + "qv-bll-position-rows-" + std::to_string(::getpid()) + ".xml";
-    {
-        std::ofstream out(config);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
-               "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n"
-               "  <appender name=\"file\" class=\"org.apache.log4j.FileAppender\">\n"
-               "    <param name=\"File\" value=\"" << file << "\"/>\n"
-               "    <param name=\"Append\" value=\"false\"/>\n"
-               "    <layout class=\"org.apache.log4j.PatternLayout\"><param name=\"ConversionPattern\" value=\"%p %m%n\"/></layout>\n"
-               "  </appender>\n"
-               "  <root><priority value=\"info\"/><appender-ref ref=\"file\"/></root>\n"
-               "</log4j:configuration>\n";
-    }
-    ASSERT_EQ(Log::init(config.c_str()), 0);
-    const auto readLog = [&] {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
-    QV_LOG_INFO("", "position rows probe");
-    if (readLog().find("position rows probe") == std::string::npos)
-        GTEST_SKIP() << "the program logs elsewhere (an earlier test configured the log first)";
+    LogFileScope log("qv-bll-position-rows");
+    ASSERT_TRUE(log.initialised());
+    if (!log.active()) GTEST_SKIP() << "the program logs elsewhere (an earlier test configured the log first)";
     protobufapi::PCBasiLst list;
     for (int i = 0; i < 30; ++i) setMarket(list.add_positionlst()->mutable_marketinfo(), "HKEX", std::to_string(10000 + i));
     int delivered = 0;
     handler.sigPositionList.connect([&](RtnSmallBasicList* r) { delivered += r->count; });
     for (int push = 0; push < 100; ++push) feed(frameOf(13, list, true));
-    const std::string text = readLog();
-    Log::uninit();
-    std::remove(file.c_str());
-    std::remove(config.c_str());
+    const std::string text = log.text();
     EXPECT_EQ(delivered, 3000);
     // The list's own lines and its rows' lines: two a minute each (the pushes may straddle a
     // minute's edge; earlier pushes of the program may have spent this minute's).

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -258,3 +259,34 @@ TEST(NoticeBoxTest, TheOkCarriesNoPictureWhereTheStyleGivesButtonsOne)
     EXPECT_EQ(ok->text(), LTranslater::getTranstext(12));
     box->close();
 }
+
+namespace {
+
+// A notice asked again while it is open is the same notice with the newer text; Enter closes it.
+TEST(NoticeBoxTest, AskedAgainWhileOpenItIsOneNoticeThatEnterCloses)
+{
+    QWidget parent;
+    parent.show();
+    QMessageBox* first = NoticeBox::show(&parent, QStringLiteral("notice"), QStringLiteral("F10"), QStringLiteral("one"));
+    QMessageBox* second = NoticeBox::show(&parent, QStringLiteral("notice"), QStringLiteral("F10"), QStringLiteral("two"));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(parent.findChildren<QMessageBox*>(QStringLiteral("notice")).size(), 1);
+    EXPECT_EQ(first->text(), QStringLiteral("two"));
+    // Another notice is a notice of its own.
+    QMessageBox* other = NoticeBox::show(&parent, QStringLiteral("other"), QStringLiteral("News"), QStringLiteral("x"));
+    EXPECT_NE(other, first);
+    other->close();
+
+    EXPECT_EQ(first->defaultButton(), first->button(QMessageBox::Ok));
+    QPointer<QMessageBox> alive(first);
+    QTest::keyClick(first, Qt::Key_Return);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << "Enter closes the notice";
+    // Once closed, asking again shows a new one.
+    QMessageBox* again = NoticeBox::show(&parent, QStringLiteral("notice"), QStringLiteral("F10"), QStringLiteral("three"));
+    EXPECT_TRUE(again->isVisible());
+    again->close();
+}
+
+} // namespace

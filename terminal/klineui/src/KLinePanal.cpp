@@ -253,9 +253,9 @@ void KLinePanal::paintEvent(QPaintEvent*)
         drawTooltip(p);
         p.restore();
     } else if (!targetList.isEmpty()) {
-        // Without a cursor the legend names its series but keeps no bar's values: the last
-        // bar hovered is no longer marked.
-        emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, QDateTime(),
+        // Without a cursor the legend reads the newest bar in view (none before the window
+        // has bars), never the last one hovered.
+        emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, arge.timeX.empty() ? QDateTime() : arge.timeX.rbegin()->first,
                                                          [this](double v) { return QString::number(v, 'f', decimals); }));
     }
 

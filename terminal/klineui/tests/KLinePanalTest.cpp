@@ -142,9 +142,9 @@ TEST_F(KLinePanalTest, MaxAndMinMarkersPointFromTheirBars)
     savePng(left, "candles_markers");
 }
 
-// Once the pointer leaves the chart the navigator reports no cursor and the legend keeps its
-// series' name but no longer the values of the last bar hovered.
-TEST_F(KLinePanalTest, LegendDropsTheHoveredValuesOnceThePointerLeaves)
+// Once the pointer leaves the chart the navigator reports no cursor and the legend reads the
+// newest bar in view instead of keeping the last one hovered or going blank.
+TEST_F(KLinePanalTest, LegendReadsTheNewestBarOnceThePointerLeaves)
 {
     MapTargetData ma;
     TargetSeries values;
@@ -172,7 +172,8 @@ TEST_F(KLinePanalTest, LegendDropsTheHoveredValuesOnceThePointerLeaves)
     render(panel);
     tip = tips.last().at(0).value<TargetDataTooltipArg>();
     EXPECT_EQ(tip.title, "MA");
-    EXPECT_TRUE(tip.items.isEmpty());
+    ASSERT_EQ(tip.items.size(), 1);
+    EXPECT_EQ(tip.items.at(0).text, "MA5:99.00");
 }
 
 TEST_F(KLinePanalTest, CrossAndTooltipFollowTheBarUnderTheCursor)

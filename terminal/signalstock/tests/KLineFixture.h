@@ -13,7 +13,6 @@
 #include <SarvikBLL/TargetArgCache.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -101,9 +100,13 @@ inline KLineType weekType()
 // arrival, and the navigator's time and the indicator reads still hold from the bars before.
 inline ::testing::AssertionResult reloads(KLineMainController* controller, const std::function<void()>& change)
 {
-    QSignalSpy times(controller, &KLineMainController::sendInitTimeList);
+    // Counted by a connection of its own (the fixture also serves the benchmarks, which link no
+    // Qt Test).
+    int times = 0;
+    QObject guard;
+    QObject::connect(controller, &KLineMainController::sendInitTimeList, &guard, [&times] { ++times; });
     change();
-    if (!waitUntil([&] { return !times.isEmpty(); })) return ::testing::AssertionFailure() << "no new bars came";
+    if (!waitUntil([&] { return times > 0; })) return ::testing::AssertionFailure() << "no new bars came";
     return ::testing::AssertionSuccess();
 }
 

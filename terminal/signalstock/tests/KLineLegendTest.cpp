@@ -78,13 +78,19 @@ protected:
     }
     // What the legend must show at the marked bar: each series' value there, as the chart's
     // window holds it.
-    QStringList valuesAtCursor(TargetTypeEnum kind) const
+    QStringList valuesAtCursor(TargetTypeEnum kind) const { return valuesAt(kind, last.curTime); }
+    // Without a mark: the newest bar in the chart's window.
+    QStringList valuesAtNewest(TargetTypeEnum kind) const
+    {
+        return last.timeX.empty() ? QStringList() : valuesAt(kind, last.timeX.rbegin()->first);
+    }
+    QStringList valuesAt(TargetTypeEnum kind, const QDateTime& time) const
     {
         QList<MapTargetData> list;
         page->dataController()->getTarget(kind, last.startTime, last.count, list);
         QStringList out;
         for (const MapTargetData& s : list) {
-            const auto v = s.getlistData().constFind(last.curTime);
+            const auto v = s.getlistData().constFind(time);
             if (v != s.getlistData().cend())
                 out << QStringLiteral("%1:%2").arg(s.getTargetDataName(), QString::number(v->value, 'f', 2)).toUpper();
         }
@@ -106,8 +112,9 @@ protected:
 }  // namespace
 
 // The overlay legend and the first sub-chart's title show the values of the marked bar; a new
-// stock or period unmarks it, and the values of the old one must not stay (they did: a Hong
-// Kong stock's averages near 5 were shown with the previous stock's near 316).
+// stock or period unmarks it, and the legends then read its newest bar: the values of the old
+// one must not stay (they did: a Hong Kong stock's averages near 5 were shown with the previous
+// stock's near 316).
 TEST_F(KLineLegendTest, ValuesAreTheSeriesAtTheMarkedBarAndGoWithANewStockOrPeriod)
 {
     // The second stock trades thirty times higher, so values of the first are told apart.
@@ -149,8 +156,14 @@ TEST_F(KLineLegendTest, ValuesAreTheSeriesAtTheMarkedBarAndGoWithANewStockOrPeri
 
         change.apply();
         ASSERT_TRUE(waitUntil([&] { return last.curX == -1; })) << "the mark stayed";
-        EXPECT_TRUE(legendOf(page->title()).isEmpty()) << legendOf(page->title()).join(' ').toStdString();
-        EXPECT_TRUE(legendOf(page->firstSub()->titleLine()).isEmpty());
+        // Unmarked, the legends read the newest bar of the new window, never the old mark's.
+        const auto atNewest = [&](const QStringList& l) { return !l.isEmpty() && l == valuesAtNewest(overlay); };
+        const QStringList unmarked = legendOnceShown(page->title(), atNewest);
+        EXPECT_EQ(unmarked.join(' '), valuesAtNewest(overlay).join(' '));
+        if (change.otherValues) {
+            EXPECT_NE(unmarked.join(' '), before.join(' '));
+        }
+        EXPECT_FALSE(legendOnceShown(page->firstSub()->titleLine(), any).isEmpty());
         EXPECT_FALSE(page->title()->nameLabel()->text().isEmpty()); // the overlay still says what it is
 
         markABar();

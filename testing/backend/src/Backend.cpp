@@ -319,6 +319,9 @@ bool Backend::start()
     // A restarted backend numbers its pushes on after those a running terminal holds.
     if (!d.options.stateFolder.empty() && !d.quotes.dayDeals()->keepIn(d.options.stateFolder + "/day-deals"))
         std::fprintf(stderr, "qvbackend: cannot keep the day's deals in %s\n", d.options.stateFolder.c_str());
+    // Nor does it give out again the numbers of the orders and fills a running terminal holds.
+    if (!d.options.stateFolder.empty() && !d.oms.keepNumbersIn(d.options.stateFolder + "/order-numbers"))
+        std::fprintf(stderr, "qvbackend: cannot keep the order numbers in %s\n", d.options.stateFolder.c_str());
     if (!d.web.start()) return false;
 
     for (const DemoUser& u : demoUsers())

@@ -39,7 +39,8 @@ const std::vector<OptionHelp>& optionHelp()
         {"--out", "FILE", "none", "also write the printed summary to FILE (whole, by renaming)"},
         {"--state", "DIR", "none (nothing kept)",
          "state folder: the test authority (kept across restarts, so a running terminal trusting it "
-         "goes on working), the day's pushed deals (a restarted backend numbers its deals on after them) "
+         "goes on working), the day's pushed deals (a restarted backend numbers its deals on after them), "
+         "how far the order numbers went (a restarted backend never gives an order or fill number twice) "
          "and the crash-report log"},
         {"--https-port", "N", "0 (a free port)", "web services, configuration and instrument files (HTTPS)"},
         {"--http-port", "N", "0 (a free port)", "web services' plain server (the area list)"},

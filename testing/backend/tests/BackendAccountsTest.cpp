@@ -1250,3 +1250,56 @@ TEST_F(BackendAccounts, AQuietOrderLinkHearsTheServersHeartbeats)
     EXPECT_EQ(header[8], 1) << "a heartbeat package";
     EXPECT_EQ(header[9], 0);
 }
+
+// Started again on the same state folder, the order system numbers on: the user's orders and
+// the pushed orders of the first run keep ids no order of the second run takes.
+TEST(BackendOrderNumbers, ARestartOnTheSameStateGivesNoOrderIdTwice)
+{
+    const std::string state = backend_client::makeUserFolder("qv-numbers");
+    ASSERT_FALSE(state.empty());
+    // A buy that waits: 00005 in whole lots, on its grid, a fifth below the previous close.
+    const auto* hk = QV::Testing::Universe::instance().find("HKEX", "00005");
+    ASSERT_TRUE(hk);
+    const double tick = hk->preClose * 0.8 < 20 ? 0.02 : hk->preClose * 0.8 < 100 ? 0.05 : 0.1;
+    const double price = std::round(std::floor(hk->preClose * 0.8 / tick) * tick * 1000.0) / 1000.0;
+    const int lot = hk->lotSize > 0 ? hk->lotSize : 100;
+    auto idsOfARun = [&] {
+        std::set<std::string> ids;
+        Backend::Options o;
+        o.seedOrders = 40;
+        o.seedDeals = 20;
+        o.stateFolder = state;
+        Backend backend(o);
+        EXPECT_TRUE(backend.start());
+        {
+            AcctTrader t(backend, kCashAccount, kCashPassword);
+            EXPECT_TRUE(t.loggedIn);
+            for (int n = 0; n < 3; ++n) t.buy("00005", QV::EXCHANGE_HKEX, lot, price);
+            backend.oms().setAccountPushRate(200);
+            EXPECT_TRUE(t.spi.waitFor([](const auto& all) {
+                int users = 0, pushed = 0;
+                for (const auto& e : all) {
+                    if (e.kind != "rtnorder") continue;
+                    const std::string id = acctText(AcctSpi::as<QV::OrderField>(e).OrdID);
+                    users += id.rfind("O", 0) == 0;
+                    pushed += id.rfind("P", 0) == 0;
+                }
+                return users >= 3 && pushed >= 3;
+            }));
+            backend.oms().setAccountPushRate(0);
+            for (const auto& e : t.spi.events("rtnorder")) {
+                const std::string id = acctText(AcctSpi::as<QV::OrderField>(e).OrdID);
+                if (id.rfind("O", 0) == 0 || id.rfind("P", 0) == 0) ids.insert(id);
+            }
+        }
+        backend.stop();
+        return ids;
+    };
+    const std::set<std::string> first = idsOfARun();
+    const std::set<std::string> second = idsOfARun();
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    for (const std::string& id : second) EXPECT_EQ(first.count(id), 0u) << id << " named an order of the first run";
+    std::error_code ec;
+    std::filesystem::remove_all(state, ec);
+}

@@ -204,6 +204,12 @@ int spreadTime(int n, int count, int from = 9 * 3600 + 30 * 60, int to = 15 * 36
     return seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60;
 }
 
+// The seconds since midnight of an hhmmss time.
+int secondsOf(int hhmmss)
+{
+    return hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100;
+}
+
 // The seconds of the seeded day's orders: from the open up to the clock, or before the open
 // from midnight up to the clock, so that every seeded order lies before the clock and a new
 // order is the newest of the list. `now` is hhmmss.
@@ -319,7 +325,7 @@ PositionField positionOf(const std::string& account, int32_t exch, const std::st
     p.CanCloseVol = quantity > 0 ? quantity : 0;
     p.OpenPrice = cost;
     p.OpenPriceNet = cost;
-    p.LastPrice = last;
+    p.LastPrice = onTick(exch, last); // a price the market traded: on its grid (a cost need not be)
     p.ProfitAmount = round3((last - cost) * quantity * multiplier);
     setText(p.InstrumentName, nameOf(exch, code));
     return p;
@@ -463,7 +469,11 @@ HistoryDeal historyOf(const TradeField& t)
     return d;
 }
 
-ConditionOrderDetail condOf(const std::string& account, const std::string& id, const Listed& l, int kind, int state, int date)
+// A seeded condition order placed at `placed` (hhmmss) and, unless it still waits, moved to its
+// state at `later`; both lie before the clock. An order that waits is valid for a month, one
+// that expired ended at `later`. Its prices lie on the instrument's grid.
+ConditionOrderDetail condOf(const std::string& account, const std::string& id, const Listed& l, int kind, int state,
+    int date, int placed, int later)
 {
     ConditionOrderDetail d;
     std::memset(&d, 0, sizeof d);
@@ -471,18 +481,24 @@ ConditionOrderDetail condOf(const std::string& account, const std::string& id, c
     setText(d.Acct, account);
     setText(d.OrdID, id);
     d.BeginDate = date;
-    d.BeginTime = 93000;
+    d.BeginTime = placed;
     d.EndDate = addDays(date, 30);
     d.EndTime = 160000;
+    if (state == COND_STATUS_EXPIRED - '0') {
+        d.EndDate = date;
+        d.EndTime = later;
+    }
     d.PriceType = COND_PRICE_LAST;
     d.CompareOp = kind == COND_ORDER_STOP ? COMPARE_LE : COMPARE_GE;
-    d.TargetPrice = round3(l.price * (kind == COND_ORDER_STOP ? 0.95 : 1.05));
+    d.TargetPrice = onTick(l.exch, l.price * (kind == COND_ORDER_STOP ? 0.95 : 1.05));
     d.StampDate1 = date;
-    d.StampTime1 = 93000 + kind * 100 + state;
+    d.StampTime1 = placed;
+    d.StampDate2 = date;
+    d.StampTime2 = state == 0 ? placed : later;
     d.Status = static_cast<CondOrderStatusType>('0' + state);
     if (state == 2) {
         d.TriggerDate = date;
-        d.TriggerTime = 100000;
+        d.TriggerTime = later;
         setText(d.RealOrdID, "R" + id);
     }
     if (state == 3) setText(d.CancelInfo, "price out of range");
@@ -498,12 +514,17 @@ ConditionOrderDetail condOf(const std::string& account, const std::string& id, c
     if (kind == COND_ORDER_TRAILING_STOP_ABS || kind == COND_ORDER_TRAILING_STOP_PCT) {
         d.Trailing = 1;
         d.OffsetType = kind == COND_ORDER_TRAILING_STOP_ABS ? 1 : 2;
-        d.OffsetVal = kind == COND_ORDER_TRAILING_STOP_ABS ? 0.5 : 2.0;
+        // A trail in whole steps of the instrument's grid, about half a unit of its currency.
+        const double tick = tickOf(l.exch, d.TargetPrice);
+        d.OffsetVal = kind == COND_ORDER_TRAILING_STOP_ABS
+            ? std::round(std::max(1.0, std::round(0.5 / tick)) * tick * 10000.0) / 10000.0
+            : 2.0;
     }
     return d;
 }
 
-StockLoanOrder loanOf(const std::string& account, const std::string& id, const Listed& l, int volume, int status, int date)
+StockLoanOrder loanOf(const std::string& account, const std::string& id, const Listed& l, int volume, int status, int date,
+    int time)
 {
     StockLoanOrder o;
     std::memset(&o, 0, sizeof o);
@@ -522,10 +543,10 @@ StockLoanOrder loanOf(const std::string& account, const std::string& id, const L
     o.FeePerShare = 0.01;
     o.TradingDay = date;
     o.InsertDate = date;
-    o.InsertTime = 94500;
+    o.InsertTime = time;
     // The date and time the terminal shows with a borrow order.
     o.StampDate = date;
-    o.StampTime = 94500;
+    o.StampTime = time;
     return o;
 }
 
@@ -1142,11 +1163,16 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
 
     // Condition orders of kinds 1 to 5 in states '0' to '5', and borrow orders pending, filled
     // and cancelled.
+    // Placed through the seeded day's hours before the clock, each moved to its state midway
+    // between its placing and the clock.
     std::vector<ConditionOrderDetail> conds;
     for (int kind = 1; kind <= 5; ++kind)
         for (int state = 0; state <= 5; ++state) {
             std::snprintf(id, sizeof id, "K%s-%d%d", account.c_str(), kind, state);
-            conds.push_back(condOf(account, id, *traded[static_cast<size_t>(kind * 6 + state) % traded.size()], kind, state, date));
+            const int placed = spreadTime((kind - 1) * 6 + state, 30, seconds.first, seconds.second);
+            const int later = spreadTime(1, 2, secondsOf(placed), seconds.second);
+            conds.push_back(condOf(account, id, *traded[static_cast<size_t>(kind * 6 + state) % traded.size()], kind,
+                state, date, placed, later));
         }
     std::vector<StockLoanOrder> loans;
     int loanNo = 0;
@@ -1154,7 +1180,8 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
         if (l.exch != EXCHANGE_US || special(l.code)) continue;
         for (int status : {ORDER_STATUS_NEW, ORDER_STATUS_FILLED, ORDER_STATUS_CANCELED}) {
             std::snprintf(id, sizeof id, "B%s-%03d", account.c_str(), ++loanNo);
-            loans.push_back(loanOf(account, id, l, 100 * (1 + loanNo % 5), status, date));
+            loans.push_back(loanOf(account, id, l, 100 * (1 + loanNo % 5), status, date,
+                spreadTime(loanNo, 13, seconds.first, seconds.second)));
         }
         if (loanNo >= 12) break;
     }
@@ -1249,7 +1276,12 @@ bool OmsServer::Impl::refuse(const Request& q)
         setText(o.OrdStatusInfo, std::to_string(e.id) + ":" + why);
         auto p = pushOf(MSG_RTN_ORDER);
         p->add(o);
-        q.send(*p);
+        // A refused order is one of the account's orders; a refused cancel or change leaves the
+        // order as it was and concerns the session that asked.
+        if (q.msg == MSG_REQ_ORDER_INSERT)
+            q.report(*p);
+        else
+            q.send(*p);
     }
     return true;
 }
@@ -1261,11 +1293,15 @@ bool OmsServer::Impl::refuse(const Request& q)
 void OmsServer::Impl::accountPushTick()
 {
     using namespace accountday;
-    std::vector<std::shared_ptr<OmsSession>> targets;
+    // The logged-in seeded accounts, each once however many sessions it has: an event goes to
+    // every session of its account.
+    std::vector<std::string> targets;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        std::set<std::string> accounts;
         for (const auto& s : sessions)
-            if (s->loggedIn && seeded.count(s->user)) targets.push_back(s);
+            if (s->loggedIn && seeded.count(s->user)) accounts.insert(s->user);
+        targets.assign(accounts.begin(), accounts.end());
     }
     const auto now = std::chrono::steady_clock::now();
     uint64_t due;
@@ -1283,9 +1319,8 @@ void OmsServer::Impl::accountPushTick()
     const int nowMs = due > 0 ? timeOfDayMs() : 0;
     for (uint64_t n = 0; n < due && !targets.empty(); ++n) {
         const uint64_t k = pushSerial++;
-        const auto& session = targets[k % targets.size()];
-        const std::string account = session->user;
-        std::shared_ptr<Encoder> trade, report;
+        const std::string& account = targets[k % targets.size()];
+        std::shared_ptr<Encoder> trade, event;
         {
             std::lock_guard<std::mutex> lock(mutex);
             auto sit = seeded.find(account);
@@ -1350,15 +1385,16 @@ void OmsServer::Impl::accountPushTick()
                         volume = static_cast<int>(lots) * l.lot;
                 }
                 char id[32];
-                std::snprintf(id, sizeof id, "P%s-%06d", account.c_str(), ++acc.pushed);
+                ++acc.pushed;
+                std::snprintf(id, sizeof id, "P%s-%06d", account.c_str(), nextPushNumber(account));
                 OrderField rec = orderOf(account, id, l, side, volume,
                     onTick(l.exch, l.price * (1.0 + 0.001 * static_cast<int>(pushRandom() % 9) - 0.004)), ORDER_STATUS_NEW,
                     acc.date, nowMs);
                 // A margin account's sale beyond its holding sells short: it opens.
                 if (side == DIRECTION_SELL && holding(l.exch, l.code) < volume) rec.OpenClose = OFFSET_OPEN;
-                book.orders[id] = OrderBook::Order{rec, session};
-                report = pushOf(MSG_RTN_ORDER);
-                report->add(rec);
+                book.orders[id] = OrderBook::Order{rec, {}};
+                event = pushOf(MSG_RTN_ORDER);
+                event->add(rec);
             } else if (kind == 4 || !o) {
                 // A seeded condition order moves to its next state; the user's own change only
                 // by his requests.
@@ -1369,10 +1405,23 @@ void OmsServer::Impl::accountPushTick()
                 if (mine.empty()) continue;
                 ConditionOrderDetail& c = *mine[(k / 5) % mine.size()];
                 c.Status = static_cast<CondOrderStatusType>('0' + (c.Status - '0' + 1) % 6);
+                // The state changed now: its stamp is the clock's, and so is the trigger of a
+                // triggered order and the end of an expired one.
                 c.StampDate2 = acc.date;
-                c.StampTime2 = spreadTime(static_cast<int>(k % 1000), 1000);
-                report = pushOf(MSG_RTN_COND_ORDER_DETAIL);
-                report->add(c);
+                c.StampTime2 = nowMs / 1000;
+                if (c.Status == COND_STATUS_FILLED) {
+                    c.TriggerDate = acc.date;
+                    c.TriggerTime = nowMs / 1000;
+                }
+                if (c.Status == COND_STATUS_EXPIRED) {
+                    c.EndDate = acc.date;
+                    c.EndTime = nowMs / 1000;
+                } else if (c.Status == COND_STATUS_WAITING) {
+                    c.EndDate = addDays(acc.date, 30);
+                    c.EndTime = 160000;
+                }
+                event = pushOf(MSG_RTN_COND_ORDER_DETAIL);
+                event->add(c);
             } else if (kind == 1 && roomForTrades) {
                 OrderField& rec = o->rec;
                 // A fill of a lot at a time, the instrument's own.
@@ -1402,24 +1451,24 @@ void OmsServer::Impl::accountPushTick()
                     trade = pushOf(MSG_RTN_TRADE);
                     trade->add(t);
                 }
-                report = pushOf(MSG_RTN_ORDER);
-                report->add(rec);
+                event = pushOf(MSG_RTN_ORDER);
+                event->add(rec);
             } else if (kind == 2) {
                 o->rec.Status = ORDER_STATUS_CANCELED;
                 o->rec.ExecType = EXEC_CANCELED;
-                report = pushOf(MSG_RTN_ORDER);
-                report->add(o->rec);
+                event = pushOf(MSG_RTN_ORDER);
+                event->add(o->rec);
             } else {
                 o->rec.Price = onTick(o->rec.Exch, o->rec.Price * (k % 2 ? 1.001 : 0.999));
                 o->rec.ExecType = EXEC_REPLACED;
-                report = pushOf(MSG_RTN_ORDER);
-                report->add(o->rec);
+                event = pushOf(MSG_RTN_ORDER);
+                event->add(o->rec);
             }
             ++pushesSent;
             cv.notify_all();
         }
-        if (trade) sendTo(session, *trade);
-        if (report) sendTo(session, *report);
+        if (trade) report(account, *trade);
+        if (event) report(account, *event);
     }
     pushTimer.expires_after(std::chrono::milliseconds(10));
     pushTimer.async_wait([this](boost::system::error_code ec) {

@@ -53,7 +53,7 @@ void orderInsert(const Request& q)
     q.send(*r);
     auto p = pushOf(MSG_RTN_ORDER);
     p->add(o);
-    q.send(*p);
+    q.report(*p);
 }
 
 void orderCancelOrUpdate(const Request& q)
@@ -103,7 +103,7 @@ void orderCancelOrUpdate(const Request& q)
     if (found) {
         auto p = pushOf(MSG_RTN_ORDER);
         p->add(o);
-        q.send(*p);
+        q.report(*p);
     }
 }
 
@@ -250,7 +250,7 @@ void condOrderInsertOrUpdate(const Request& q)
     q.send(*r);
     auto p = pushOf(MSG_RTN_COND_ORDER_DETAIL);
     p->add(d);
-    q.send(*p);
+    q.report(*p);
 }
 
 void condOrderCancel(const Request& q)
@@ -284,7 +284,7 @@ void condOrderCancel(const Request& q)
     q.send(*r);
     auto p = pushOf(MSG_RTN_COND_ORDER_DETAIL);
     p->add(d);
-    q.send(*p);
+    q.report(*p);
 }
 
 void queryCondOrders(const Request& q)
@@ -339,7 +339,7 @@ void loanOrderInsert(const Request& q)
     q.send(*r);
     auto p = pushOf(MSG_RTN_STOCK_LOAN_ORDER);
     p->add(o);
-    q.send(*p);
+    q.report(*p);
 }
 
 void loanOrderCancel(const Request& q)
@@ -378,7 +378,7 @@ void loanOrderCancel(const Request& q)
     q.send(*r);
     auto p = pushOf(MSG_RTN_STOCK_LOAN_ORDER);
     p->add(o);
-    q.send(*p);
+    q.report(*p);
 }
 
 void queryLoanOrders(const Request& q)
@@ -473,13 +473,13 @@ bool Testing::OmsServer::fill(const std::string& ordId, int volume, double price
             impl->book.trades.push_back(t);
             copy = it->second;
         }
-        const auto owner = impl->ownerOf(copy);
+        const std::string user = text(copy.rec.User);
         auto tp = pushOf(MSG_RTN_TRADE);
         tp->add(t);
-        impl->sendTo(owner, *tp);
+        impl->report(user, *tp);
         auto op = pushOf(MSG_RTN_ORDER);
         op->add(o);
-        impl->sendTo(owner, *op);
+        impl->report(user, *op);
         done.set_value(true);
     });
     return done.get_future().get();

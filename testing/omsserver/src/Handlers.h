@@ -23,6 +23,8 @@ struct Request {
     int32_t rid;
 
     void send(const Encoder& enc) const;
+    // A report of the account's orders or deals: to every session of the asking user.
+    void report(const Encoder& enc) const;
     // A last reply of this id holding only the status.
     void fail(int32_t replyMsg, int code, const char* why) const;
 };

@@ -78,6 +78,26 @@ std::string OmsServer::Impl::nextId(const char* prefix)
     return prefix + std::to_string(book.nextId++);
 }
 
+int OmsServer::Impl::nextPushNumber(const std::string& account)
+{
+    auto it = pushNumbers.find(account);
+    if (it == pushNumbers.end()) {
+        it = pushNumbers.emplace(account, NumberRun()).first;
+        if (numbers.isOpen()) it->second.tieTo(numbers, "P" + account);
+    }
+    return it->second++;
+}
+
+bool OmsServer::keepNumbersIn(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    Impl& d = *m_impl;
+    if (!d.numbers.open(path)) return false;
+    d.book.nextId.tieTo(d.numbers, "book");
+    for (auto& kv : d.pushNumbers) kv.second.tieTo(d.numbers, "P" + kv.first);
+    return true;
+}
+
 void OmsServer::Impl::handle(const std::shared_ptr<OmsSession>& s, const proto::Package& pkg)
 {
     const Request req{*this, s, pkg, pkg.header->msgId, pkg.requestId};
@@ -114,17 +134,25 @@ void OmsServer::Impl::sendTo(const std::shared_ptr<OmsSession>& s, const Encoder
     }
 }
 
-std::shared_ptr<OmsSession> OmsServer::Impl::ownerOf(const OrderBook::Order& o)
+void OmsServer::Impl::report(const std::string& user, const Encoder& enc)
 {
-    if (auto s = o.owner.lock()) return s;
-    std::lock_guard<std::mutex> lock(mutex);
-    for (const auto& s : sessions) {
-        if (s->loggedIn && s->user == text(o.rec.User)) return s;
+    std::vector<std::shared_ptr<OmsSession>> to;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& s : sessions)
+            if (s->loggedIn && s->user == user) to.push_back(s);
     }
-    return nullptr;
+    for (const auto& s : to) sendTo(s, enc);
 }
 
 void Request::send(const Encoder& enc) const { server.sendTo(session, enc); }
+
+void Request::report(const Encoder& enc) const
+{
+    // A session that is not logged in (a refused request) hears of nothing but its answer.
+    if (session->loggedIn) return server.report(session->user, enc);
+    server.sendTo(session, enc);
+}
 
 void Request::fail(int32_t replyMsg, int code, const char* why) const
 {

@@ -124,6 +124,12 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     std::set<std::shared_ptr<OmsSession>> sessionList() const;
     // "<prefix><n>" from the counter that numbers orders and trades.
     std::string nextId(const char* prefix);
+    // The numbers of the day, kept in a file when the test or program asks (under `mutex`): the
+    // book's run and the pushed orders' run of each account ("P<account>-<n>"), which seeding
+    // the account again does not start over.
+    NumberFile numbers;
+    std::map<std::string, NumberRun> pushNumbers;
+    int nextPushNumber(const std::string& account);
     // The order, change, cancel and condition-order requests in one line (empty for others).
     static std::string summarize(const proto::Package& pkg);
 
@@ -131,7 +137,9 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     void handle(const std::shared_ptr<OmsSession>& s, const proto::Package& pkg);
     // Sends one package to a client unless the server is silent.
     void sendTo(const std::shared_ptr<OmsSession>& s, const Encoder& enc);
-    std::shared_ptr<OmsSession> ownerOf(const OrderBook::Order& o);
+    // Sends a report of an account's orders and deals to every session logged in to it: two
+    // terminals of one account both follow what either of them, or the server, does.
+    void report(const std::string& user, const Encoder& enc);
 
     // Runs f on the I/O thread and waits for it.
     template <class F>

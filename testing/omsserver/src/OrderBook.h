@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Numbers.h"
+
 #include <ordersystem/Comm/Protocol.h>
 
 #include <map>
@@ -22,7 +24,8 @@ struct OrderBook {
     std::vector<TradeField> trades;
     std::map<std::string, ConditionOrderDetail> condOrders;
     std::map<std::string, StockLoanOrder> loanOrders;
-    int nextId = 1;
+    // Numbers of the user's orders, fills, condition and borrow orders (one run for all).
+    NumberRun nextId;
 };
 
 } // namespace Testing

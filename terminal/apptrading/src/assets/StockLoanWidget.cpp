@@ -178,10 +178,14 @@ StockLoanWidget::StockLoanWidget(const Services& services, QWidget* parent) : Ba
             Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigForceLogout, this, &StockLoanWidget::onTradeLogout, Qt::QueuedConnection);
     // Raised inside the request on the sending worker: direct, so that the dialog learns the
-    // request id of its own order or cancel before any answer can be delivered.
-    connect(channel, &OMSTradeChannel::sigOrderAwaiting, this,
-            [this](int requestId, const QString& description) { onRequestNamed(requestId, description); },
+    // request id of its own order or cancel before any answer can be delivered. The handler
+    // reaches no dialog, only the naming its own worker set on that thread, so the channel
+    // (which lives as long as the process) holds the one connection, not any dialog that may
+    // be going on the GUI thread while another thread raises the signal.
+    static const QMetaObject::Connection naming = connect(channel, &OMSTradeChannel::sigOrderAwaiting, channel,
+            [](int requestId, const QString& description) { onRequestNamed(requestId, description); },
             Qt::DirectConnection);
+    Q_UNUSED(naming);
     connect(channel, &OMSTradeChannel::sigOrderOutcomeUnknown, this,
             [this](int requestId) { onRequestOutcomeUnknown(requestId); }, Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigOrderAnswered, this,
@@ -646,10 +650,10 @@ void StockLoanWidget::sendLoanRequest(const AwaitedLoan& prepared, std::function
 
 void StockLoanWidget::onRequestNamed(int requestId, const QString& description)
 {
-    // Any thread: only a request this dialog's worker is handing over right now, and only the
-    // first name it gets.
+    // Any thread: only a request a dialog's worker is handing over right now on this thread,
+    // and only the first name it gets.
     Naming* naming = t_naming;
-    if (!naming || naming->owner != this || !naming->named) return;
+    if (!naming || !naming->named) return;
     naming->requestId = requestId;
     const auto named = std::move(naming->named);
     naming->named = nullptr;

@@ -165,7 +165,7 @@ private:
     // Hands the request to the order system on a worker; the channel names it as it leaves.
     // `done` runs on the GUI thread with what sending gave.
     void sendLoanRequest(const AwaitedLoan& prepared, std::function<int()> send, std::function<void(int)> done);
-    void onRequestNamed(int requestId, const QString& description);
+    static void onRequestNamed(int requestId, const QString& description);
     void onRequestAwaiting(const AwaitedLoan& awaited);
     void onRequestLeft(int requestId, int result);
     void onRequestOutcomeUnknown(int requestId);

@@ -168,7 +168,13 @@ AppConditionWidget::AppConditionWidget(QWidget* parent) : AppTableBaseWidget(par
                          << connect(ch, &OMSTradeChannel::sigRespConditionCancel, this,
                                     &AppConditionWidget::slotCancelAnswer, q)
                          << connect(ch, &OMSTradeChannel::sigConditionCancelAnswered, this,
-                                    &AppConditionWidget::slotCancelAnswered, q);
+                                    &AppConditionWidget::slotCancelAnswered, q)
+                         << connect(ch, &OMSTradeChannel::sigConditionRequestAwaiting, this,
+                                    [this](int requestId, const QString& orderId, bool change) {
+                                        if (change) onChangeAwaiting(requestId, orderId);
+                                    }, q)
+                         << connect(ch, &OMSTradeChannel::sigOrderAnswered, this,
+                                    [this](int requestId) { onRequestAnswered(requestId); }, q);
     m_cancelCall = [](const TradeConditionCancelData& data) { return OMSTradeChannel::getInstance()->reqConditionCancel(data); };
     m_clock.start();
     m_pDeadlineTimer = new QTimer(this);
@@ -269,6 +275,9 @@ void AppConditionWidget::setTradeLogin(bool on)
         clearTableData();
         clearData();
         m_cancelling.clear();
+        m_changing.clear();
+        m_changeRequests.clear();
+        m_unknownKinds.clear();
         m_unknown.clear();
     }
     // A login again to the same account keeps the cancels under way: their answers, reports or
@@ -432,6 +441,9 @@ void AppConditionWidget::fillRow(int row, const TradeConditionNodeData& d)
     m_pTable->setItem(row, column(ColName), item(d.name, nullptr, kLeft));
     m_pTable->setItem(row, column(ColState), item(QString(), &m_font, kRight));
     auto* state = new MyCellWidget(getConditionStateText(d.status), this);
+    // A waiting order's state also tells its change or cancel under way or unknown, whole in
+    // its tip where the column is narrower.
+    if (m_nFilterType == 0) state->setElidedText(stateShown(d), QString());
     state->setColorProperty(getConditionStateStyleName(d.status));
     state->setShowTip(d.status == '3');
     if (m_nFilterType == 2) state->setToolTip(plainToolTip(d.cancelInfo));
@@ -476,7 +488,7 @@ void AppConditionWidget::rewriteRow(int row, const TradeConditionNodeData& d)
     code->setData(RoleWaiting, d.status == '0');
     code->setData(RoleOrderId, d.conditionOrderId);
     m_pTable->item(row, column(ColName))->setText(d.name);
-    state->setText(getConditionStateText(d.status));
+    state->setElidedText(stateShown(d), m_nFilterType == 2 ? plainToolTip(d.cancelInfo) : QString());
     state->setColorProperty(getConditionStateStyleName(d.status));
     state->setShowTip(d.status == '3');
     if (m_nFilterType == 2) state->setToolTip(plainToolTip(d.cancelInfo));
@@ -570,6 +582,11 @@ void AppConditionWidget::slotPushed(TradeConditionNodeData r)
         }
     }
     if (!replaced) m_conditionList << r;
+    if (m_changing.contains(r.conditionOrderId) || m_unknownKinds.value(r.conditionOrderId, false)) {
+        // A report of the order is the outcome of its change.
+        settleChange(r.conditionOrderId);
+        settleUnknown(r.conditionOrderId);
+    }
     if (r.status != '0' && r.status != '1') {
         // The report shows what became of the order: its cancel is no longer under way, and an
         // "outcome unknown" about it has been overtaken.
@@ -702,7 +719,15 @@ void AppConditionWidget::cancelRow(int row)
     const QString id = d.conditionOrderId;
     // One cancel per order at a time; repeats while it is asked or sent do nothing.
     if (id.isEmpty() || isCancelling(id)) return;
-    if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::CancelOrderWindow)) {
+    if (m_unknownKinds.contains(id)) {
+        // After one of unknown outcome: one question, whatever the flags say.
+        if (!confirmRepeat(d, false)) return;
+        bool waiting = false;
+        for (const auto& c : m_conditionList) {
+            if (c.conditionOrderId == id) waiting = inFilter(0, c.status);
+        }
+        if (!waiting || !m_bTradeLogin || isCancelling(id)) return;
+    } else if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::CancelOrderWindow)) {
         // The question names the order it is about.
         const QString text = txt(702) + QStringLiteral("\n") + getCodeText(d.code, d.exchange, d.securityKind)
                              + QLatin1Char(' ') + d.name + QStringLiteral("  ") + getConditionKindText(d.conditionType)
@@ -761,13 +786,31 @@ void AppConditionWidget::settleCancel(QString orderId)
 {
     m_cancelling.remove(orderId);
     setRowButtonsEnabled(orderId);
-    if (m_cancelling.isEmpty()) m_pDeadlineTimer->stop();
+    if (m_cancelling.isEmpty() && m_changing.isEmpty()) m_pDeadlineTimer->stop();
 }
 
 void AppConditionWidget::setRowButtonsEnabled(const QString& orderId)
 {
     const int row = rowOfOrder(orderId);
     if (OperateButtons* b = row >= 0 ? buttonsAt(row) : nullptr) b->setButtonsEnabled(!isCancelling(orderId));
+    // The state says the change or cancel under way, or of unknown outcome.
+    if (m_nFilterType != 0) return;
+    if (auto* state = row >= 0 ? qobject_cast<MyCellWidget*>(m_pTable->cellWidget(row, column(ColState))) : nullptr)
+        state->setElidedText(stateShown(recordAt(row)), QString());
+}
+
+QString AppConditionWidget::stateShown(const TradeConditionNodeData& d) const
+{
+    const QString state = getConditionStateText(d.status);
+    if (d.status != '0') return state;
+    const QString& id = d.conditionOrderId;
+    int text = 0;
+    if (m_changing.contains(id)) text = 9691;
+    else if (m_cancelling.contains(id)) text = 9690;
+    else if (m_unknownKinds.contains(id)) text = m_unknownKinds.value(id) ? 9693 : 9692;
+    if (text == 0) return state;
+    const QString shown = txt(text);
+    return shown.contains(QLatin1String("%1")) ? shown.arg(state) : state;
 }
 
 void AppConditionWidget::checkDeadlines()
@@ -781,16 +824,73 @@ void AppConditionWidget::checkDeadlines()
     // show what became of it, and it may be acted on again.
     for (const QString& id : late) {
         settleCancel(id);
+        m_unknownKinds.insert(id, false);
+        setRowButtonsEnabled(id);
         m_unknown.add(id);
     }
-    if (late.isEmpty()) return;
+    QStringList lateChanges;
+    for (auto it = m_changing.cbegin(); it != m_changing.cend(); ++it) {
+        if (it.value() <= t) lateChanges << it.key();
+    }
+    for (const QString& id : lateChanges) {
+        settleChange(id);
+        m_unknownKinds.insert(id, true);
+        setRowButtonsEnabled(id);
+        m_unknown.add(id);
+    }
+    if (late.isEmpty() && lateChanges.isEmpty()) return;
     if (m_notice) m_notice(-1, txt(394), txt(9160));
     m_unknown.show(txt(394), txt(9160), fontSize());
 }
 
 void AppConditionWidget::settleUnknown(const QString& orderId)
 {
+    if (m_unknownKinds.remove(orderId) != 0) setRowButtonsEnabled(orderId);
     m_unknown.settle(orderId);
+}
+
+void AppConditionWidget::settleChange(QString orderId)
+{
+    if (m_changing.remove(orderId) == 0) return;
+    for (auto it = m_changeRequests.begin(); it != m_changeRequests.end();) {
+        if (it.value() == orderId) it = m_changeRequests.erase(it);
+        else ++it;
+    }
+    setRowButtonsEnabled(orderId);
+    if (m_cancelling.isEmpty() && m_changing.isEmpty()) m_pDeadlineTimer->stop();
+}
+
+void AppConditionWidget::onChangeAwaiting(int requestId, const QString& orderId)
+{
+    if (!m_bTradeLogin || orderId.isEmpty()) return;
+    // Under way from here: no second change or cancel of the order until its outcome; its
+    // deadline runs from when it left.
+    m_changing.insert(orderId, now() + m_answerLimitMs);
+    m_changeRequests.insert(requestId, orderId);
+    while (m_changeRequests.size() > 64) m_changeRequests.erase(m_changeRequests.begin());
+    setRowButtonsEnabled(orderId);
+    if (!m_pDeadlineTimer->isActive()) m_pDeadlineTimer->start();
+}
+
+void AppConditionWidget::onRequestAnswered(int requestId)
+{
+    const QString orderId = m_changeRequests.take(requestId);
+    if (orderId.isEmpty()) return;
+    settleChange(orderId);
+    if (m_unknownKinds.value(orderId, false)) settleUnknown(orderId);
+}
+
+bool AppConditionWidget::confirmRepeat(const TradeConditionNodeData& d, bool change)
+{
+    const QString text = getCodeText(d.code, d.exchange, d.securityKind) + QLatin1Char(' ') + d.name
+                         + QLatin1Char('\n') + txt(change ? 9695 : 9694);
+    const QString title = change ? txt(973) : txt(465);
+    m_asking.insert(d.conditionOrderId);
+    setRowButtonsEnabled(d.conditionOrderId);
+    const int answer = m_prompt ? m_prompt(title, text) : showInfo(title, text, fontSize(), true, false, this);
+    m_asking.remove(d.conditionOrderId);
+    setRowButtonsEnabled(d.conditionOrderId);
+    return answer == 1;
 }
 
 void AppConditionWidget::modifyRow(int row)
@@ -798,6 +898,14 @@ void AppConditionWidget::modifyRow(int row)
     if (checkTradeLock() || row < 0 || row >= m_pTable->rowCount()) return;
     if (m_pModifyWindow && m_pModifyWindow->isVisible()) return; // one condition modify window at a time
     const TradeConditionNodeData d = recordAt(row);
+    // One change or cancel of an order at a time; after one of unknown outcome, asked first.
+    if (isCancelling(d.conditionOrderId)) return;
+    if (m_unknownKinds.contains(d.conditionOrderId)) {
+        if (!confirmRepeat(d, true)) return;
+        const int still = rowOfOrder(d.conditionOrderId);
+        if (still < 0 || !m_bTradeLogin || isCancelling(d.conditionOrderId)) return;
+        row = still;
+    }
     const StockSearch stock = d.exchange == 9 ? StockSearchCache::getInstance()->usGet(d.code)
                                               : StockSearchCache::getInstance()->quickGet(d.code, d.exchange);
     if (stock.kind == -1) {

@@ -95,10 +95,14 @@ public:
     int rowOfOrder(const QString& orderId) const;
     OperateButtons* buttonsAt(int row) const;
     TradeConditionNodeData recordAt(int row) const;
+    // A cancel or a change of the order is asked or under way: no second one meanwhile.
     bool isCancelling(const QString& orderId) const
     {
-        return m_cancelling.contains(orderId) || m_asking.contains(orderId);
+        return m_cancelling.contains(orderId) || m_asking.contains(orderId) || m_changing.contains(orderId);
     }
+    bool isChanging(const QString& orderId) const { return m_changing.contains(orderId); }
+    // The order's last cancel or change went without answer in time and nothing settled it.
+    bool hasUnknownRequest(const QString& orderId) const { return m_unknownKinds.contains(orderId); }
     const QList<TradeConditionNodeData>& conditionList() const { return m_conditionList; }
     static QString triggerText(const TradeConditionNodeData& d);
     static bool inFilter(int filter, int state);
@@ -149,7 +153,15 @@ private:
     // A copy of the id: callers pass ids of the lists it edits.
     void settleCancel(QString orderId);
     void settleUnknown(const QString& orderId);
+    void settleChange(QString orderId);
+    // A change (from the modify window) of one of the table's orders went out, or was answered.
+    void onChangeAwaiting(int requestId, const QString& orderId);
+    void onRequestAnswered(int requestId);
+    // A cancel or change of an order whose last one is unknown is asked first; false: not sent.
+    bool confirmRepeat(const TradeConditionNodeData& d, bool change);
     void setRowButtonsEnabled(const QString& orderId);
+    // The state cell's text: the order's state, and its change or cancel under way or unknown.
+    QString stateShown(const TradeConditionNodeData& d) const;
     qint64 now() const;
 
     PRadioButton* m_pActiveFilterBtn = nullptr;
@@ -179,6 +191,12 @@ private:
     QHash<QString, qint64> m_cancelling;
     // Orders whose cancel question is open: no second question, no deadline yet.
     QSet<QString> m_asking;
+    // Changes sent from a modify window and not yet answered or reported, with their deadlines,
+    // and the request ids that name them.
+    QHash<QString, qint64> m_changing;
+    QHash<int, QString> m_changeRequests;
+    // Orders whose last cancel (false) or change (true) has an unknown outcome.
+    QHash<QString, bool> m_unknownKinds;
     QTimer* m_pDeadlineTimer = nullptr;
     int m_answerLimitMs = 10000;
     std::function<qint64()> m_now;

@@ -494,6 +494,7 @@ void AppEntrustWidget::takeChannelOrders()
         rebuildEntrustPos();
     }
     mergeSentOrders(m_entrustList, answered);
+    if (answered) settleByList();
 }
 
 void AppEntrustWidget::rebuildEntrustPos()

@@ -173,8 +173,9 @@ public slots:
     void slotRespEntrustRtn(TradeEntrustNodeData data);
     void slotRespEntrustUpdate(QV::RspInfoField info);
     void slotRespEntrustCancel(QV::RspInfoField info);
-    void slotRespEntrustUpdateOf(QString orderId, QV::RspInfoField info);
-    void slotRespEntrustCancelOf(QString orderId, QV::RspInfoField info);
+    // requestId: the sequence number of the request answered (0 or less: it names none).
+    void slotRespEntrustUpdateOf(QString orderId, int requestId, QV::RspInfoField info);
+    void slotRespEntrustCancelOf(QString orderId, int requestId, QV::RspInfoField info);
     void slotRespTradeList(QV::RspInfoField info);
     void slotRespTradeOverRtn(TradeOverInfoData data);
     void slotAllCancel(bool checked = false);
@@ -198,6 +199,10 @@ private:
         bool change = false;
         double oldPrice = 0;
         quint64 serial = 0; // the request it stands for
+        int requestId = 0;  // the sequence number it went under, which its answer names
+        double price = 0;   // a change's new price and quantity
+        double volume = 0;
+        bool cut = false;   // under way or unknown when the link was lost
     };
 
     void initEntrustHeader();
@@ -279,11 +284,21 @@ private:
 
     quint64 markBusy(const QString& orderId, bool change, double oldPrice);
     void releaseBusy(const QString& orderId);
-    // The order's change or cancel has its answer, or the order reached a final state.
+    // The order reached a final state: its change or cancel, under way or unknown, ends.
     void endRequest(const QString& orderId);
-    // Whether a report of the order settles its change or cancel under way or unknown: a final
-    // state, or the outcome of that request itself (refused, cancelled, replaced).
-    bool reportEndsRequest(const TradeEntrustNodeData& data) const;
+    // The answer of the request sent under requestId: it ends that request (and an unknown one
+    // it overtook), never the one sent after it.
+    void endRequestOf(const QString& orderId, int requestId);
+    // The unknown request of the order is settled; the one under way stays.
+    void settleUnknownRequest(const QString& orderId);
+    // A report of the order settles what it is the outcome of: a final state everything, a
+    // replaced order the change that asked for its price, a refusal the oldest request of its
+    // kind; a fill nothing.
+    void settleByReport(const TradeEntrustNodeData& data);
+    // The whole list read after a lost link settles the requests the loss cut as it shows the
+    // order (a change at its price or not, a cancel done or not), and a change whose price it
+    // shows.
+    void settleByList();
     // The status cell's text: the order's state, and its change or cancel under way or unknown.
     QString statusShown(const TradeEntrustNodeData& data) const;
     // A change or cancel of an order whose last one is unknown is asked first; false: not sent.
@@ -370,7 +385,7 @@ private:
     QHash<QString, int> m_entrustPos;
     QHash<QString, int> m_showPos;
     QHash<QString, Underway> m_busy;
-    QHash<QString, bool> m_unknownRequests; // order id -> a change (true) or a cancel
+    QHash<QString, Underway> m_unknownRequests; // order id -> its request of unknown outcome
     QSet<QString> m_refusalTold; // orders whose request's refusal the answer told already
     quint64 m_nextSerial = 0;
     UnknownOutcomeNotice m_unknown;

@@ -275,19 +275,24 @@ void AppEntrustWidget::sendCancel(TradeEntrustCancelData& data)
     }
     data.account = SystemSingleton::getInstance()->getFoundsAccount();
     QList<quint64> serials;
-    for (const QString& id : data.orderIds) serials << markBusy(id, false, 0);
+    QList<int> requestIds;
+    for (const QString& id : data.orderIds) {
+        serials << markBusy(id, false, 0);
+        requestIds << m_busy.value(id).requestId;
+    }
     const TradeEntrustCancelData copy = data;
     const CancelCall call = m_cancelCall ? m_cancelCall : CancelCall([](const TradeEntrustCancelData& one) {
         return OMSTradeChannel::getInstance()->reqEntrustCacnel(one);
     });
     QPointer<AppEntrustWidget> self(this);
-    QtConcurrent::run([self, call, copy, serials] {
+    QtConcurrent::run([self, call, copy, serials, requestIds] {
         // One request per order, so each order learns whether its own cancel left.
         QList<QPair<QString, int>> results;
-        for (const QString& id : copy.orderIds) {
+        for (int i = 0; i < copy.orderIds.size(); ++i) {
             TradeEntrustCancelData one = copy;
-            one.orderIds = QStringList{id};
-            results << qMakePair(id, call(one));
+            one.orderIds = QStringList{copy.orderIds.at(i)};
+            one.requestId = requestIds.value(i);
+            results << qMakePair(one.orderIds.front(), call(one));
         }
         QMetaObject::invokeMethod(qApp, [self, results, serials] {
                 if (self) self->onSendResults(false, results, serials);
@@ -411,6 +416,10 @@ void AppEntrustWidget::sendUpdate(TradeEntrustUpdateData& data)
     }
     const int row = rowOfOrder(data.orderId);
     const QList<quint64> serials{markBusy(data.orderId, true, row >= 0 ? recordAt(row).price : 0)};
+    Underway& u = m_busy[data.orderId];
+    u.price = data.price;
+    u.volume = data.volume;
+    data.requestId = u.requestId;
     const TradeEntrustUpdateData copy = data;
     const UpdateCall call = m_updateCall ? m_updateCall : UpdateCall([](const TradeEntrustUpdateData& one) {
         return OMSTradeChannel::getInstance()->reqEntrustUpdate(one);
@@ -452,21 +461,21 @@ void AppEntrustWidget::onSendResults(bool change, const QList<QPair<QString, int
 
 // --- Answers -------------------------------------------------------------------------
 
-void AppEntrustWidget::slotRespEntrustCancel(QV::RspInfoField info) { slotRespEntrustCancelOf(QString(), info); }
+void AppEntrustWidget::slotRespEntrustCancel(QV::RspInfoField info) { slotRespEntrustCancelOf(QString(), 0, info); }
 
-void AppEntrustWidget::slotRespEntrustUpdate(QV::RspInfoField info) { slotRespEntrustUpdateOf(m_strSendingOrder, info); }
+void AppEntrustWidget::slotRespEntrustUpdate(QV::RspInfoField info) { slotRespEntrustUpdateOf(m_strSendingOrder, 0, info); }
 
-void AppEntrustWidget::slotRespEntrustCancelOf(QString orderId, QV::RspInfoField info)
+void AppEntrustWidget::slotRespEntrustCancelOf(QString orderId, int requestId, QV::RspInfoField info)
 {
-    if (!orderId.isEmpty()) endRequest(orderId);
+    if (!orderId.isEmpty()) endRequestOf(orderId, requestId);
     if (info.ErrorID == 0) return;
     if (!orderId.isEmpty()) m_refusalTold.insert(orderId);
     notice(info.ErrorID, txt(474), txt(464) + QStringLiteral(":   ") + refusalText(info));
 }
 
-void AppEntrustWidget::slotRespEntrustUpdateOf(QString orderId, QV::RspInfoField info)
+void AppEntrustWidget::slotRespEntrustUpdateOf(QString orderId, int requestId, QV::RspInfoField info)
 {
-    if (!orderId.isEmpty()) endRequest(orderId);
+    if (!orderId.isEmpty()) endRequestOf(orderId, requestId);
     if (info.ErrorID == 0) return;
     // Only the refused order's editor goes back, whatever was sent after it.
     restorePrice(orderId);
@@ -479,8 +488,12 @@ void AppEntrustWidget::onServiceStatus(MsgServiceStatus& status)
     if (status.type != 2) return;
     m_bOmsConnected = status.state != 1;
     // The channel forgets its lists when the link goes; they are complete again at the next
-    // list answer.
-    if (status.state == 1) m_bCacheIncomplete = true;
+    // list answer, which also tells what became of the changes and cancels the loss cut.
+    if (status.state == 1) {
+        m_bCacheIncomplete = true;
+        for (auto it = m_busy.begin(); it != m_busy.end(); ++it) it.value().cut = true;
+        for (auto it = m_unknownRequests.begin(); it != m_unknownRequests.end(); ++it) it.value().cut = true;
+    }
 }
 
 // --- Requests under way ------------------------------------------------------------
@@ -493,6 +506,7 @@ quint64 AppEntrustWidget::markBusy(const QString& orderId, bool change, double o
     u.change = change;
     u.oldPrice = oldPrice;
     u.serial = ++m_nextSerial;
+    u.requestId = OMSTradeChannel::newRequestId();
     m_busy.insert(orderId, u);
     refreshRowActions(orderId);
     if (!m_pDeadlineTimer->isActive()) m_pDeadlineTimer->start();
@@ -518,16 +532,81 @@ void AppEntrustWidget::endRequest(const QString& orderId)
     settleUnknown(orderId);
 }
 
-bool AppEntrustWidget::reportEndsRequest(const TradeEntrustNodeData& data) const
+void AppEntrustWidget::settleUnknownRequest(const QString& orderId)
 {
-    if (isFinalStatus(data.status)) return true;
+    if (m_unknownRequests.remove(orderId) == 0) return;
+    refreshRowActions(orderId);
+    settleUnknown(orderId);
+}
+
+void AppEntrustWidget::endRequestOf(const QString& orderId, int requestId)
+{
+    const auto busy = m_busy.constFind(orderId);
+    const auto unknown = m_unknownRequests.constFind(orderId);
+    if (requestId <= 0 || (busy != m_busy.constEnd() && busy.value().requestId == requestId)) {
+        // Answered in order: an older request of unknown outcome was answered before it.
+        endRequest(orderId);
+        return;
+    }
+    if (unknown != m_unknownRequests.constEnd() && unknown.value().requestId == requestId) settleUnknownRequest(orderId);
+}
+
+void AppEntrustWidget::settleByReport(const TradeEntrustNodeData& data)
+{
+    if (isFinalStatus(data.status)) return endRequest(data.orderId);
+    const int exec = data.execType; // 4 cancel refused, 5 change refused, 10 replaced
+    if (exec != 4 && exec != 5 && exec != 10) return;
+    const bool change = exec != 4;
     const auto busy = m_busy.constFind(data.orderId);
-    const bool underway = busy != m_busy.constEnd() || m_unknownRequests.contains(data.orderId)
-                          || m_cancelAllIds.contains(data.orderId);
-    if (!underway) return false;
-    const bool change = busy != m_busy.constEnd() ? busy.value().change : m_unknownRequests.value(data.orderId, false);
-    // 4 cancel refused, 8 cancelled; 5 change refused, 10 replaced.
-    return change ? (data.execType == 5 || data.execType == 10) : (data.execType == 4 || data.execType == 8);
+    const auto unknown = m_unknownRequests.constFind(data.orderId);
+    const bool busyOne = busy != m_busy.constEnd() && busy.value().change == change;
+    const bool unknownOne = unknown != m_unknownRequests.constEnd() && unknown.value().change == change;
+    const auto asked = [&](const Underway& u) {
+        return std::fabs(u.price - data.price) < 1e-9 && std::fabs(u.volume - data.volume) < 1e-9;
+    };
+    if (exec == 10 && busyOne && unknownOne && !asked(unknown.value()) && !asked(busy.value())) {
+        // At a price neither asked for: what our requests did cannot be told apart.
+        endRequest(data.orderId);
+        return;
+    }
+    // The order system takes one order's requests in the order they came: the oldest first,
+    // unless the order now has the price of the later one.
+    if (unknownOne && !(exec == 10 && busyOne && asked(busy.value()) && !asked(unknown.value()))) {
+        settleUnknownRequest(data.orderId);
+        return;
+    }
+    if (busyOne) endRequest(data.orderId);
+}
+
+void AppEntrustWidget::settleByList()
+{
+    QStringList ids = m_busy.keys();
+    for (const QString& id : m_unknownRequests.keys())
+        if (!ids.contains(id)) ids << id;
+    for (const QString& id : ids) {
+        const int at = m_entrustPos.value(id, -1);
+        const bool listed = at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == id;
+        const Underway busy = m_busy.value(id);
+        const Underway unknown = m_unknownRequests.value(id);
+        const bool hasBusy = m_busy.contains(id);
+        const bool hasUnknown = m_unknownRequests.contains(id);
+        if (!listed) {
+            // Gone from the order system's list: nothing is under way for it any more.
+            if ((hasBusy && busy.cut) || (hasUnknown && unknown.cut)) endRequest(id);
+            continue;
+        }
+        const TradeEntrustNodeData& row = m_entrustList.at(at);
+        if (isFinalStatus(row.status)) {
+            endRequest(id);
+            continue;
+        }
+        const auto shown = [&](const Underway& u) {
+            return u.change && std::fabs(u.price - row.price) < 1e-9 && std::fabs(u.volume - row.volume) < 1e-9;
+        };
+        // A request the loss cut is over: the list shows what it did. One sent since is not.
+        if (hasBusy && (busy.cut || shown(busy))) endRequest(id);
+        else if (hasUnknown && (unknown.cut || shown(unknown))) settleUnknownRequest(id);
+    }
 }
 
 QString AppEntrustWidget::statusShown(const TradeEntrustNodeData& data) const
@@ -536,7 +615,7 @@ QString AppEntrustWidget::statusShown(const TradeEntrustNodeData& data) const
     const auto busy = m_busy.constFind(data.orderId);
     if (busy != m_busy.constEnd()) text = busy.value().change ? kTextChangeSent : kTextCancelSent;
     else if (m_unknownRequests.contains(data.orderId))
-        text = m_unknownRequests.value(data.orderId) ? kTextChangeUnknown : kTextCancelUnknown;
+        text = m_unknownRequests.value(data.orderId).change ? kTextChangeUnknown : kTextCancelUnknown;
     if (text == 0 || isFinalStatus(data.status)) return data.statusText;
     const QString shown = txt(text);
     return shown.contains(QLatin1String("%1")) ? shown.arg(data.statusText) : data.statusText;
@@ -566,7 +645,7 @@ void AppEntrustWidget::checkDeadlines()
         // No answer in time: the outcome is unknown, not failed; the order's later reports
         // still update its row. The order may be acted on again.
         const bool change = m_busy.value(id).change;
-        m_unknownRequests.insert(id, change);
+        m_unknownRequests.insert(id, m_busy.value(id));
         releaseBusy(id);
         if (change) restorePrice(id);
         m_unknown.add(id);

@@ -280,7 +280,7 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
         // The channel's cache has the report; the page reads it again when it is shown, so
         // nothing that came meanwhile is missing then. A report still settles its request.
         m_bStale = true;
-        if (reportEndsRequest(data)) endRequest(data.orderId);
+        settleByReport(data);
         return;
     }
     // Positions in the page's lists come from indexes as well, so a push costs the same for
@@ -295,11 +295,9 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
 
     // Only the request's own outcome or a final state settles an order's change or cancel; a
     // fill meanwhile leaves it under way (its row's record is the pushed one before that).
-    const bool ends = reportEndsRequest(data);
-
     const int row = rowOfOrder(data.orderId);
     const bool match = matchesFilter(m_nFilterType, data);
-    if (ends) endRequest(data.orderId);
+    settleByReport(data);
     if (row >= 0 && match) {
         const int shown = m_showPos.value(data.orderId, -1);
         if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == data.orderId)

@@ -306,10 +306,8 @@ void TradeWidget::initConnections()
             &TradeWidget::onLoanPositionChanged, Qt::QueuedConnection);
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRespEntrustRtn, this,
             [this](const TradeEntrustNodeData& row) { onOrderReport(row); }, Qt::QueuedConnection);
-    // Raised inside reqOrderBuySell on the sending thread: direct, so the ticket learns the
-    // request id of its own order before any answer can be delivered.
-    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigOrderAwaiting, this,
-            [this](int id, const QString& description) { onOrderAwaiting(id, description); }, Qt::DirectConnection);
+    // The ticket learns the request id of its own order from the request itself, on this
+    // thread; the answers that follow are queued behind it.
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigOrderOutcomeUnknown, this,
             [this](int id) { onOrderOutcomeUnknown(id); }, Qt::QueuedConnection);
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigOrderAnswered, this,

@@ -346,7 +346,7 @@ protected:
     };
     QList<AwaitedOrder> m_awaited;
     QLabel* m_orderStateLine = nullptr;
-    // Set while this ticket hands an order to the channel, which names it synchronously.
+    // Set while the ticket notes the order it has just handed to the channel (GUI thread).
     const reqOrderdata* m_sending = nullptr;
     const reqCondOrderdata* m_sendingCondition = nullptr;
     bool isConditionUnanswered(const reqCondOrderdata& request) const;

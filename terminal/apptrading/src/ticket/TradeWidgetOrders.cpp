@@ -391,8 +391,8 @@ void TradeWidget::onOrderReport(const TradeEntrustNodeData& row)
 
 void TradeWidget::onOrderAwaiting(int requestId, const QString& description)
 {
-    // Only this ticket's own order, named while it is being handed over on this thread.
-    if ((!m_sending && !m_sendingCondition) || QThread::currentThread() != thread()) return;
+    // Only this ticket's own order, named by the request it has just handed over.
+    if (requestId <= 0 || (!m_sending && !m_sendingCondition)) return;
     AwaitedOrder awaited;
     awaited.requestId = requestId;
     awaited.description = description;
@@ -536,8 +536,10 @@ bool TradeWidget::BuySell(const reqOrderdata& request)
     for (const TradeEntrustNodeData& row : OMSTradeChannel::getInstance()->getEntrustList())
         if (reportMatches(row, request)) earlierIds.insert(row.orderId);
     const int awaitedBefore = m_awaited.size();
+    int sent = 0;
+    const int result = OMSTradeChannel::getInstance()->reqOrderBuySell(request, isDerivative(request.securityKind), &sent);
     m_sending = &request;
-    const int result = OMSTradeChannel::getInstance()->reqOrderBuySell(request, isDerivative(request.securityKind));
+    onOrderAwaiting(sent, OMSTradeChannel::describeOrder(request));
     m_sending = nullptr;
     const int requestId = m_awaited.size() > awaitedBefore ? m_awaited.last().requestId : 0;
     if (result != 0) {
@@ -765,9 +767,11 @@ bool TradeWidget::sendCondition(const reqCondOrderdata& request, bool change)
     if (unanswered && !(askRepeatOrder && askRepeatOrder(t(kTextRepeatUnanswered)))) return false;
     const int awaitedBefore = m_awaited.size();
     // The channel awaits it (pending, unknown past its limit, followed) and names it here.
+    int sent = 0;
+    const int result = change ? OMSTradeChannel::getInstance()->reqConditionUpdate(request, &sent)
+                              : OMSTradeChannel::getInstance()->reqConditionOrder(0, request, &sent);
     m_sendingCondition = &request;
-    const int result = change ? OMSTradeChannel::getInstance()->reqConditionUpdate(request)
-                              : OMSTradeChannel::getInstance()->reqConditionOrder(0, request);
+    onOrderAwaiting(sent, OMSTradeChannel::describeCondition(request, change));
     m_sendingCondition = nullptr;
     if (result != 0) {
         while (m_awaited.size() > awaitedBefore) m_awaited.removeLast();

@@ -108,6 +108,8 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
     // An order without its answer in time: said unknown, never failed; then that it came.
     // The unknown box is the order's own and not modal: its answer, whatever it is, closes it.
     connect(channel, &OMSTradeChannel::sigOrderOutcomeUnknown, this, [this](int requestId, const QString& order) {
+        // A condition order's change or cancel is told by the condition table, on its row.
+        if (OMSTradeChannel::getInstance()->isTableRequest(requestId)) return;
         for (auto it = m_unknownBoxes.begin(); it != m_unknownBoxes.end();)
             it = it->second ? std::next(it) : m_unknownBoxes.erase(it);
         QPointer<QWidget>& box = m_unknownBoxes[requestId];
@@ -116,8 +118,9 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
     connect(channel, &OMSTradeChannel::sigOrderAnswered, this,
             [this](int requestId, int errorId, bool wasUnknown, const QString& order) {
                 closeUnknownBox(requestId);
-                // A refusal has its own notice (sigRtnOrder).
-                if (wasUnknown && errorId == 0 && inform) inform(t(516), t(9169).arg(order));
+                // A refusal has its own notice (sigRtnOrder); the condition table tells its own.
+                if (wasUnknown && errorId == 0 && inform && !OMSTradeChannel::getInstance()->isTableRequest(requestId))
+                    inform(t(516), t(9169).arg(order));
             }, Qt::QueuedConnection);
     // The link came back by itself: said without a modal box, once however often it happens.
     connect(channel, &OMSTradeChannel::sigTradeLoggedInAgain, this, [this] {

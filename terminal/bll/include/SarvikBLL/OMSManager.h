@@ -38,10 +38,11 @@ public:
     boost::signals2::signal<void(int, const QV::RspInfoField&)> m_sigRspOrderInsert;
     boost::signals2::signal<void(const QV::RspInfoField&)> m_sigRspOrderUpdate;
     boost::signals2::signal<void(const QV::RspInfoField&)> m_sigRspOrderCancel;
-    // The same answers with the order id of the request they answer (empty when unknown), so
-    // that a refusal reaches the order it belongs to, whatever was sent after it.
-    boost::signals2::signal<void(const std::string&, const QV::RspInfoField&)> m_sigRspOrderUpdateOf;
-    boost::signals2::signal<void(const std::string&, const QV::RspInfoField&)> m_sigRspOrderCancelOf;
+    // The same answers with the order id of the request they answer (empty when unknown) and
+    // its sequence number, so that an answer reaches the order and the request it belongs to,
+    // whatever was sent after it.
+    boost::signals2::signal<void(const std::string&, int requestId, const QV::RspInfoField&)> m_sigRspOrderUpdateOf;
+    boost::signals2::signal<void(const std::string&, int requestId, const QV::RspInfoField&)> m_sigRspOrderCancelOf;
     boost::signals2::signal<void(const QV::RspInfoField&, const std::vector<QV::OrderField>&)> m_sigRspQryOrder;
     boost::signals2::signal<void(const QV::OrderField&)> m_sigRtnOrder;
     boost::signals2::signal<void(const QV::TradeField&)> m_sigRtnTrade;
@@ -55,6 +56,9 @@ public:
         m_sigRspQueryCondOrderDetail;
     boost::signals2::signal<void(const QV::ConditionOrderDetail&)> m_sigRtnConditionOrderDetail;
     boost::signals2::signal<void(const QV::RspInfoField&)> m_sigRspStockLoanOrderInsert;
+    // A loan order refused by a push of its own (the request as sent, with the error): the
+    // client order id names the request.
+    boost::signals2::signal<void(const QV::StockLoanOrderInsertError&)> m_sigRtnStockLoanOrderInsertError;
     boost::signals2::signal<void(const QV::RspInfoField&)> m_sigRspStockLoanOrderCancel;
     boost::signals2::signal<void(const QV::RspInfoField&, const std::vector<QV::StockLoanOrder>&)>
         m_sigRspQueryStockLoanOrder;
@@ -89,6 +93,10 @@ public:
     int reqOrder(QV::OrderInsertField* record, int sequence);
     int reqOrderUpdate(QV::OrderUpdateField* record);
     int reqOrderCancel(QV::OrderCancelField* record);
+    // The same under a sequence number the caller took (getNewSequenceId); its answer, also the
+    // one given while not connected, comes under it.
+    int reqOrderUpdate(QV::OrderUpdateField* record, int sequence);
+    int reqOrderCancel(QV::OrderCancelField* record, int sequence);
     int reqQryOrder(QV::QryOrderField* record);
     // The request id of the order list whose answer is being given (while m_sigRspQryOrder
     // runs, on the dispatch thread); 0 before any.

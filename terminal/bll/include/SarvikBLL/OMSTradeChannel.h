@@ -31,6 +31,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <set>
 #include <vector>
 
 struct MsgServiceStatus;
@@ -87,15 +89,26 @@ public:
     int reqPositionList(const TradePositionReqData& data);
     int repEntrushList(const TradeEntrustReqData& data);
     int reqTradeList(const TradeEntrustReqData& data);
-    int reqOrderBuySell(const reqOrderdata& data, bool unused = false);
+    // The trade requests below that are awaited (orders, condition orders, their changes and
+    // cancels, loan orders and cancels) give the sender its request id in `requestId` when
+    // asked: the id of sigOrderAwaiting, sigOrderOutcomeUnknown and sigOrderAnswered.
+    int reqOrderBuySell(const reqOrderdata& data, bool unused = false, int* requestId = nullptr);
     int reqEntrustUpdate(const TradeEntrustUpdateData& data);
     int reqEntrustCacnel(const TradeEntrustCancelData& data);
-    int reqConditionOrder(ConditionOrder origin, const reqCondOrderdata& data);
-    int reqConditionUpdate(const reqCondOrderdata& data);
+    int reqConditionOrder(ConditionOrder origin, const reqCondOrderdata& data, int* requestId = nullptr);
+    int reqConditionUpdate(const reqCondOrderdata& data, int* requestId = nullptr);
     int reqConditionList(const TradeConditionReqData& data);
-    int reqConditionCancel(const TradeConditionCancelData& data);
-    int reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert record);
-    int reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel record);
+    int reqConditionCancel(const TradeConditionCancelData& data, int* requestId = nullptr);
+    // A loan order without a client order id of its own is given one: its reports and its
+    // refusal carry it back.
+    int reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert record, int* requestId = nullptr);
+    int reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel record, int* requestId = nullptr);
+    // A sequence number for a change or a cancel (TradeEntrustUpdateData::requestId).
+    static int newRequestId();
+    // What the trader recognises an order and a condition order (or its change) by, as the
+    // awaited requests' signals name them.
+    static QString describeOrder(const reqOrderdata& data);
+    static QString describeCondition(const reqCondOrderdata& data, bool change);
     int reqQueryLoanStockOrder(QV::ReqQueryStockLoanOrder record);
     int reqQueryLoanStockPosition(QV::ReqQueryStockLoanPosition record);
 
@@ -126,6 +139,9 @@ public:
     // Whether the request sent under requestId (an order, a condition order, change or cancel,
     // a loan order or cancel) still awaits its answer or first report.
     bool awaitsRequest(int requestId) const;
+    // Whether requestId is the change or the cancel of a condition order: the condition table
+    // shows it under way and tells its unknown outcome (sigConditionRequestAwaiting). Any thread.
+    bool isTableRequest(int requestId) const;
     // The order system left an answer overdue and has sent nothing since.
     bool tradeLinkSilent() const { return m_linkSilent; }
     // Forgets the awaited orders (logout, account switch).
@@ -173,6 +189,9 @@ public:
 signals:
     // An order went out under requestId; the description names it for the trader.
     void sigOrderAwaiting(int requestId, QString description);
+    // The change (or the cancel) of a condition order went out under requestId, just after its
+    // sigOrderAwaiting; what became of it follows as for every awaited request.
+    void sigConditionRequestAwaiting(int requestId, QString conditionOrderId, bool change);
     void sigOrderOutcomeUnknown(int requestId, QString description);
     // Its answer or its first report came, or the order list showed it never arrived
     // (kNotOnOrderList); wasUnknown: after its outcome was said unknown.
@@ -194,8 +213,10 @@ signals:
     void sigRespEntrustCancel(QV::RspInfoField info);
     // The two answers above with the order id of the request they answer (empty when the
     // order system's answer cannot be matched to a request).
-    void sigRespEntrustUpdateOf(QString orderId, QV::RspInfoField info);
-    void sigRespEntrustCancelOf(QString orderId, QV::RspInfoField info);
+    // With the sequence number of the request they answer (TradeEntrustUpdateData::requestId;
+    // 0 or less for an answer that names none).
+    void sigRespEntrustUpdateOf(QString orderId, int requestId, QV::RspInfoField info);
+    void sigRespEntrustCancelOf(QString orderId, int requestId, QV::RspInfoField info);
     void sigRespConditionList(QV::RspInfoField info);
     void sigRespConditionRtn(TradeConditionNodeData row);
     void sigRespConditionUpdate(QV::RspInfoField info);
@@ -267,6 +288,7 @@ private:
     std::atomic<int> m_lastOrderKind{0};
     QMutex m_orderKindMutex;
     std::map<int, OrderKind> m_orderKinds;
+    enum class RequestKind { Order, Condition, ConditionChange, ConditionCancel, Loan, LoanCancel };
     // An order sent and not yet answered or reported, by request id.
     struct AwaitedOrder {
         qint64 sentMs = 0;
@@ -280,18 +302,33 @@ private:
         TradeEntrustNodeData row; // as the orders list shows it until its report comes
         // False for the other requests under the same discipline (condition orders, their
         // changes and cancels, loan orders and cancels): no row of today's orders, and
-        // `key` is what a report of theirs carries (condition order id, or the order's remark).
+        // `key` is what a report of theirs carries (condition order id, the order's remark, a
+        // loan order's client order id or, for its cancel, its order id).
         bool plain = true;
+        RequestKind kind = RequestKind::Order;
         QString key;
+        // Unanswered when the link was lost: the lists read at the login again tell its outcome.
+        bool cut = false;
     };
     // Awaits a request other than a plain order before it leaves.
-    void awaitRequest(int requestId, const QString& key, const QString& description, bool conditionCancel = false);
-    // A condition report: ends the wait of the requests it answers.
-    void conditionReported(const QV::ConditionOrderDetail& row);
+    void awaitRequest(int requestId, RequestKind kind, const QString& key, const QString& description);
+    // A condition report: ends the wait of the requests it answers. listed: a row of the whole
+    // list read after a lost link, which also tells the outcome of a change or cancel it cut.
+    void conditionReported(const QV::ConditionOrderDetail& row, bool listed = false);
+    // The whole condition list: the requests it settles (above), and the condition orders cut
+    // by a lost link that it lacks never reached the order system.
+    void conditionsListed(const std::vector<QV::ConditionOrderDetail*>& rows);
+    // Loan order reports (wholeList: the whole list) and a loan order refused by its push.
+    void loansReported(const std::vector<QV::StockLoanOrder>& rows, bool wholeList);
+    void loanRefused(const QV::StockLoanOrderInsertError& push);
+    // After the login again: the loan list tells what became of the loan requests the link cut.
+    void askLoansCut();
     void requestAnswered(int requestId, const QV::RspInfoField& info);
     // What sending a request awaited under sequence gave; one not sent is not awaited.
     int sendAwaited(int sequence, int result);
-    QMutex m_cancelIdsMutex;
+    // The locks of the awaited requests are the C library's, which every thread checker sees
+    // through, not Qt's futex-based ones.
+    std::mutex m_cancelIdsMutex;
     std::map<int, QString> m_conditionCancels; // request id -> condition order id
     void awaitOrder(int requestId, const reqOrderdata& data);
     // Takes the awaited order the answer or the row belongs to and says so.
@@ -300,17 +337,17 @@ private:
     // wholeList: the order system's whole list, asked under the request id listAsked, which ends
     // the wait of the unknown orders sent before it that it lacks.
     void rowsArrived(const QList<TradeEntrustNodeData>& rows, bool wholeList, int listAsked = 0);
-    // Changes and cancels sent and not answered yet ("change <id>", "cancel <id>"): their
-    // outcome is the page's to follow; here they only tell a silent link.
-    void awaitRequest(const QString& key);
-    void requestAnswered(const QString& key);
+    // Changes and cancels sent and not answered yet, by their sequence number: their outcome is
+    // the page's to follow; here they only tell a silent link.
+    void awaitEntrustRequest(int sequence);
+    void entrustRequestAnswered(int sequence);
     void allAwaitedUnknown();
     // Something came from the order system: a silent link is heard again.
     void heard();
     void armAnswerTimer();
     qint64 answerNow() const;
     static bool sameOrder(const AwaitedOrder& awaited, const TradeEntrustNodeData& row);
-    mutable QMutex m_awaitedMutex;
+    mutable std::mutex m_awaitedMutex;
     std::map<int, AwaitedOrder> m_awaited;
     // Under m_awaitedMutex: orders accepted whose report has not come yet (oldest first), and
     // the ids their reports brought.
@@ -320,7 +357,12 @@ private:
         qint64 sentMs = 0;
         bool overdue = false;
     };
-    std::map<QString, AwaitedRequest> m_awaitedRequests;
+    std::map<int, AwaitedRequest> m_awaitedRequests;
+    std::set<int> m_tableRequests; // under m_awaitedMutex, the latest kept
+    // Held while it is decided and said what became of an awaited request (sent, unknown,
+    // answered), so that each is said once and in that order, whichever threads decide.
+    // Taken before m_awaitedMutex, never after; recursive for receivers connected directly.
+    mutable std::recursive_mutex m_tellMutex;
     std::function<qint64()> m_answerClock;
     std::atomic<int> m_answerLimitMs{kAnswerLimitMs};
     std::atomic<bool> m_linkSilent{false};

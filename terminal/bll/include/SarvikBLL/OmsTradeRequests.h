@@ -65,11 +65,16 @@ struct TradeEntrustUpdateData {
     QString orderId;
     double price = 0;
     int volume = 0;
+    // The sequence number the request goes under (OMSTradeChannel::newRequestId), so that the
+    // sender knows its answer; 0: a new one.
+    int requestId = 0;
 };
 
 struct TradeEntrustCancelData {
     QString account;
     QList<QString> orderIds;
+    // As above, for a cancel of one order; several orders go under new numbers.
+    int requestId = 0;
 };
 
 struct TradeConditionCancelData {

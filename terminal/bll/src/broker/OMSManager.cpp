@@ -492,19 +492,21 @@ int OMSManager::reqOrder(QV::OrderInsertField* record, int sequence)
     return gate ? gate->reqOrderInsert(seq, record) : -4;
 }
 
-int OMSManager::reqOrderUpdate(QV::OrderUpdateField* record)
+int OMSManager::reqOrderUpdate(QV::OrderUpdateField* record) { return reqOrderUpdate(record, 0); }
+
+int OMSManager::reqOrderUpdate(QV::OrderUpdateField* record, int sequence)
 {
     if (!hasApi("reqOrderUpdate fail, Trade not create")) return -4;
     if (!isConnected()) {
         RspInfoField info = notConnectedInfo();
-        onRspOrderUpdate(-1, true, record, &info);
+        onRspOrderUpdate(sequence > 0 ? sequence : -1, true, record, &info);
         return -2;
     }
     {
         QReadLocker lock(&m_lock);
         std::memcpy(record->Reserved1 + 11, m_userId, 32);
     }
-    const int seq = getNewSequenceId();
+    const int seq = sequence > 0 ? sequence : getNewSequenceId();
     QV_LOG_INFO(kLog, "reqOrderUpdate sequenceid:%d, orderid:%s, exchangeID:%d, instrumentID:%s, price: %f, volume:%d",
         seq, txt(record->OrdID).c_str(), static_cast<int>(record->Exch), txt(record->Code).c_str(), record->Price,
         record->Volume);
@@ -515,19 +517,21 @@ int OMSManager::reqOrderUpdate(QV::OrderUpdateField* record)
     return result;
 }
 
-int OMSManager::reqOrderCancel(QV::OrderCancelField* record)
+int OMSManager::reqOrderCancel(QV::OrderCancelField* record) { return reqOrderCancel(record, 0); }
+
+int OMSManager::reqOrderCancel(QV::OrderCancelField* record, int sequence)
 {
     if (!hasApi("reqOrderCancel fail, Trade not create")) return -4;
     if (!isConnected()) {
         RspInfoField info = notConnectedInfo();
-        onRspOrderCancel(-1, true, record, &info);
+        onRspOrderCancel(sequence > 0 ? sequence : -1, true, record, &info);
         return -2;
     }
     {
         QReadLocker lock(&m_lock);
         std::memcpy(record->Reserved1 + 11, m_userId, 32);
     }
-    const int seq = getNewSequenceId();
+    const int seq = sequence > 0 ? sequence : getNewSequenceId();
     QV_LOG_INFO(kLog, "reqOrderCancel sequenceid:%d, orderid:%s", seq, txt(record->OrdID).c_str());
     rememberOrderId(seq, record->OrdID, sizeof record->OrdID);
     QV::TradeGate* gate = api();
@@ -1112,7 +1116,7 @@ void OMSManager::onRspOrderUpdate(int requestId, bool, QV::OrderUpdateField* rsp
 {
     const RspInfoField a = answerOf(info);
     const std::string orderId = takeOrderId(requestId, rsp ? rsp->OrdID : nullptr, rsp ? sizeof rsp->OrdID : 0);
-    m_sigRspOrderUpdateOf(orderId, a);
+    m_sigRspOrderUpdateOf(orderId, requestId, a);
     QV_LOG_INFO(kLog, "onRspOrderUpdate sequenceid:%d, account:%s, errorid:%d, errmsg:%s", requestId,
         storedUser().c_str(), a.ErrorID, txt(a.ErrorMsg).c_str());
     m_sigRspOrderUpdate(a);
@@ -1123,7 +1127,7 @@ void OMSManager::onRspOrderCancel(int requestId, bool, QV::OrderCancelField* rsp
 {
     const RspInfoField a = answerOf(info);
     const std::string orderId = takeOrderId(requestId, rsp ? rsp->OrdID : nullptr, rsp ? sizeof rsp->OrdID : 0);
-    m_sigRspOrderCancelOf(orderId, a);
+    m_sigRspOrderCancelOf(orderId, requestId, a);
     QV_LOG_INFO(kLog, "onRspOrderCancel sequenceid:%d, account:%s, errorid:%d, errmsg:%s", requestId,
         storedUser().c_str(), a.ErrorID, txt(a.ErrorMsg).c_str());
     m_sigRspOrderCancel(a);
@@ -1299,6 +1303,7 @@ void OMSManager::onRtnStockLoanOrderInsertError(const QV::StockLoanOrderInsertEr
     info.ErrorID = push->ErrID;
     std::memcpy(info.ErrorMsg, push->ErrMsg, strnlen(push->ErrMsg, sizeof info.ErrorMsg - 1));
     m_sigRspStockLoanOrderInsert(info);
+    m_sigRtnStockLoanOrderInsertError(*push);
 }
 
 void OMSManager::onRtnStockLoanOrderCancelError(const QV::StockLoanOrderCancelError* push)

@@ -15,6 +15,7 @@
 #include <SharedGlobals/OmsErrorMessage.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QThread>
 
 #include <cstring>
@@ -86,13 +87,13 @@ OMSTradeChannel::OMSTradeChannel()
     c.emplace_back(m->m_sigRspOrderInsert.connect([this](int id, const QV::RspInfoField& i) { rtnOrderBuySell(id, i); }));
     c.emplace_back(m->m_sigRspOrderUpdate.connect([this](const QV::RspInfoField& i) { respEntrustUpdate(i); }));
     c.emplace_back(m->m_sigRspOrderCancel.connect([this](const QV::RspInfoField& i) { respEntrustCancel(i); }));
-    c.emplace_back(m->m_sigRspOrderUpdateOf.connect([this](const std::string& id, const QV::RspInfoField& i) {
-        requestAnswered(QStringLiteral("change ") + QString::fromStdString(id));
-        emit sigRespEntrustUpdateOf(QString::fromStdString(id), i);
+    c.emplace_back(m->m_sigRspOrderUpdateOf.connect([this](const std::string& id, int seq, const QV::RspInfoField& i) {
+        entrustRequestAnswered(seq);
+        emit sigRespEntrustUpdateOf(QString::fromStdString(id), seq, i);
     }));
-    c.emplace_back(m->m_sigRspOrderCancelOf.connect([this](const std::string& id, const QV::RspInfoField& i) {
-        requestAnswered(QStringLiteral("cancel ") + QString::fromStdString(id));
-        emit sigRespEntrustCancelOf(QString::fromStdString(id), i);
+    c.emplace_back(m->m_sigRspOrderCancelOf.connect([this](const std::string& id, int seq, const QV::RspInfoField& i) {
+        entrustRequestAnswered(seq);
+        emit sigRespEntrustCancelOf(QString::fromStdString(id), seq, i);
     }));
     c.emplace_back(m->m_sigRspQryOrder.connect(
         [this](const QV::RspInfoField& i, const std::vector<QV::OrderField>& r) { respEntrustList(i, r); }));
@@ -119,6 +120,8 @@ OMSTradeChannel::OMSTradeChannel()
         [this](const QV::RspInfoField& i, const std::vector<QV::StockLoanPosition>& r) { respLoanStockPosition(i, r); }));
     c.emplace_back(m->m_sigRtnStockLoanPosition.connect([this](const QV::StockLoanPosition& r) { rtnLoanStockPosition(r); }));
     c.emplace_back(m->m_sigRequestAnswered.connect([this](int id, const QV::RspInfoField& i) { requestAnswered(id, i); }));
+    c.emplace_back(m->m_sigRtnStockLoanOrderInsertError.connect(
+        [this](const QV::StockLoanOrderInsertError& r) { loanRefused(r); }));
 }
 
 OMSTradeChannel::~OMSTradeChannel() = default;
@@ -277,7 +280,9 @@ int OMSTradeChannel::reqTradeList(const TradeEntrustReqData& data)
     return OMSManager::getInstance()->reqQryTrade(&rec);
 }
 
-int OMSTradeChannel::reqOrderBuySell(const reqOrderdata& data, bool)
+int OMSTradeChannel::newRequestId() { return OMSManager::getInstance()->getNewSequenceId(); }
+
+int OMSTradeChannel::reqOrderBuySell(const reqOrderdata& data, bool, int* requestId)
 {
     auto rec = zeroed<QV::OrderInsertField>();
     OmsText::write(rec.Acct, fundsAccount());
@@ -305,6 +310,7 @@ int OMSTradeChannel::reqOrderBuySell(const reqOrderdata& data, bool)
     }
     // Awaited before it leaves, so that an answer however quick finds it.
     awaitOrder(seq, data);
+    if (requestId) *requestId = seq;
     const int result = m->reqOrder(&rec, seq);
     if (result != 0) {
         {
@@ -312,7 +318,7 @@ int OMSTradeChannel::reqOrderBuySell(const reqOrderdata& data, bool)
             m_orderKinds.erase(seq);
         }
         // Not sent: the caller says so at once; there is no answer to wait for.
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         m_awaited.erase(seq);
     }
     return result;
@@ -326,11 +332,12 @@ int OMSTradeChannel::reqEntrustUpdate(const TradeEntrustUpdateData& data)
     rec.Price = data.price;
     rec.Volume = data.volume;
     OmsText::write(rec.TerminalInfo, terminalInfo());
-    // Awaited before it leaves, so that an answer however quick finds it.
-    const QString key = QStringLiteral("change ") + data.orderId;
-    awaitRequest(key);
-    const int result = OMSManager::getInstance()->reqOrderUpdate(&rec);
-    if (result != 0) requestAnswered(key);
+    // Awaited before it leaves, so that an answer however quick finds it; each change under its
+    // own number, so that the answer of one never ends the wait of the next.
+    const int seq = data.requestId > 0 ? data.requestId : newRequestId();
+    awaitEntrustRequest(seq);
+    const int result = OMSManager::getInstance()->reqOrderUpdate(&rec, seq);
+    if (result != 0) entrustRequestAnswered(seq);
     return result;
 }
 
@@ -344,11 +351,11 @@ int OMSTradeChannel::reqEntrustCacnel(const TradeEntrustCancelData& data)
         OmsText::write(rec.Acct, data.account);
         OmsText::write(rec.OrdID, id);
         OmsText::write(rec.TerminalInfo, info);
-        const QString key = QStringLiteral("cancel ") + id;
-        awaitRequest(key);
-        const int result = OMSManager::getInstance()->reqOrderCancel(&rec);
+        const int seq = data.orderIds.size() == 1 && data.requestId > 0 ? data.requestId : newRequestId();
+        awaitEntrustRequest(seq);
+        const int result = OMSManager::getInstance()->reqOrderCancel(&rec, seq);
         if (result != 0) {
-            requestAnswered(key);
+            entrustRequestAnswered(seq);
             QV_LOG_ERROR(kLog, "reqEntrustCacnel orderid:%s not sent, result:%d", id.toUtf8().constData(), result);
             if (first == 0) first = result;
         }
@@ -390,30 +397,31 @@ QString channelFieldText(const char* field, size_t size)
     return QString::fromLocal8Bit(field, static_cast<int>(strnlen(field, size)));
 }
 
-// "Sell AAPL 1": what the trader recognises a condition order by.
-QString describeConditionRequest(const reqCondOrderdata& d)
-{
-    return LTranslater::getTranstext(d.side == 2 ? 167 : 166) + QLatin1Char(' ') + channelFieldText(d.code, sizeof d.code)
-           + QLatin1Char(' ') + QString::number(d.volume);
-}
-
 } // namespace
+
+// "Sell AAPL 1": what the trader recognises a condition order by; its change says so first.
+QString OMSTradeChannel::describeCondition(const reqCondOrderdata& d, bool change)
+{
+    const QString order = LTranslater::getTranstext(d.side == 2 ? 167 : 166) + QLatin1Char(' ')
+                          + channelFieldText(d.code, sizeof d.code) + QLatin1Char(' ') + QString::number(d.volume);
+    return change ? LTranslater::getTranstext(457) + QLatin1Char(' ') + order : order;
+}
 
 int OMSTradeChannel::sendAwaited(int sequence, int result)
 {
     // Not sent: the caller says so at once; there is no answer to wait for.
     if (result != 0) {
         {
-            QMutexLocker lock(&m_awaitedMutex);
+            std::lock_guard<std::mutex> lock(m_awaitedMutex);
             m_awaited.erase(sequence);
         }
-        QMutexLocker lock(&m_cancelIdsMutex);
+        std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
         m_conditionCancels.erase(sequence);
     }
     return result;
 }
 
-int OMSTradeChannel::reqConditionOrder(ConditionOrder origin, const reqCondOrderdata& data)
+int OMSTradeChannel::reqConditionOrder(ConditionOrder origin, const reqCondOrderdata& data, int* requestId)
 {
     m_conditionOrigin = origin;
     auto rec = zeroed<QV::ReqCondOrderInsert>();
@@ -422,11 +430,13 @@ int OMSTradeChannel::reqConditionOrder(ConditionOrder origin, const reqCondOrder
     const int seq = m->getNewSequenceId();
     // Awaited before it leaves, so that an answer however quick finds it; its report carries
     // the remark the ticket gave it.
-    awaitRequest(seq, channelFieldText(data.remark, sizeof data.remark), describeConditionRequest(data));
+    awaitRequest(seq, RequestKind::Condition, channelFieldText(data.remark, sizeof data.remark),
+                 describeCondition(data, false));
+    if (requestId) *requestId = seq;
     return sendAwaited(seq, m->reqCondOrder(&rec, seq));
 }
 
-int OMSTradeChannel::reqConditionUpdate(const reqCondOrderdata& data)
+int OMSTradeChannel::reqConditionUpdate(const reqCondOrderdata& data, int* requestId)
 {
     auto rec = zeroed<QV::ReqCondOrderInsert>();
     fillCondRecord(data, rec);
@@ -434,7 +444,8 @@ int OMSTradeChannel::reqConditionUpdate(const reqCondOrderdata& data)
     OMSManager* m = OMSManager::getInstance();
     const int seq = m->getNewSequenceId();
     const QString id = channelFieldText(data.conditionOrderId, sizeof data.conditionOrderId);
-    awaitRequest(seq, id, LTranslater::getTranstext(457) + QLatin1Char(' ') + describeConditionRequest(data));
+    awaitRequest(seq, RequestKind::ConditionChange, id, describeCondition(data, true));
+    if (requestId) *requestId = seq;
     return sendAwaited(seq, m->reqCondOrderUpdate(&rec, seq));
 }
 
@@ -445,36 +456,47 @@ int OMSTradeChannel::reqConditionList(const TradeConditionReqData& data)
     return OMSManager::getInstance()->reqQueryCondOrderDetail(&rec);
 }
 
-int OMSTradeChannel::reqConditionCancel(const TradeConditionCancelData& data)
+int OMSTradeChannel::reqConditionCancel(const TradeConditionCancelData& data, int* requestId)
 {
     auto rec = zeroed<QV::RespCondOrderInsert>();
     OmsText::write(rec.Acct, data.account);
     OmsText::write(rec.OrdID, data.conditionOrderId);
     OMSManager* m = OMSManager::getInstance();
     const int seq = m->getNewSequenceId();
-    awaitRequest(seq, data.conditionOrderId, LTranslater::getTranstext(458) + QLatin1Char(' ') + data.conditionOrderId,
-                 true);
+    awaitRequest(seq, RequestKind::ConditionCancel, data.conditionOrderId,
+                 LTranslater::getTranstext(458) + QLatin1Char(' ') + data.conditionOrderId);
+    if (requestId) *requestId = seq;
     return sendAwaited(seq, m->reqCondOrderCancel(&rec, seq));
 }
 
-int OMSTradeChannel::reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert record)
+int OMSTradeChannel::reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert record, int* requestId)
 {
     OMSManager* m = OMSManager::getInstance();
     const int seq = m->getNewSequenceId();
-    // A loan order's report names no request: its answer ends the wait.
-    awaitRequest(seq, QString(), LTranslater::getTranstext(1000) + QLatin1Char(' ')
-                                     + channelFieldText(record.Code, sizeof record.Code) + QLatin1Char(' ')
-                                     + QString::number(record.Vol));
+    // The order's reports and its refusal carry its client order id back: one of the day's
+    // own (the moment to the millisecond and the request's number) when the caller gave none.
+    QString clientId = channelFieldText(record.ClOrdID, sizeof record.ClOrdID);
+    if (clientId.isEmpty()) {
+        clientId = QDateTime::currentDateTimeUtc().toString(QStringLiteral("'L'yyMMddhhmmsszzz")) + QString::number(seq);
+        OmsText::write(record.ClOrdID, clientId);
+        clientId = channelFieldText(record.ClOrdID, sizeof record.ClOrdID);
+    }
+    awaitRequest(seq, RequestKind::Loan, clientId,
+                 LTranslater::getTranstext(1000) + QLatin1Char(' ') + channelFieldText(record.Code, sizeof record.Code)
+                     + QLatin1Char(' ') + QString::number(record.Vol));
+    if (requestId) *requestId = seq;
     return sendAwaited(seq, m->reqInsertStockLoanOrder(&record, seq));
 }
 
-int OMSTradeChannel::reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel record)
+int OMSTradeChannel::reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel record, int* requestId)
 {
     OmsText::write(record.Acct, fundsAccount());
     OMSManager* m = OMSManager::getInstance();
     const int seq = m->getNewSequenceId();
-    awaitRequest(seq, QString(), LTranslater::getTranstext(458) + QLatin1Char(' ')
-                                     + channelFieldText(record.OrdID, sizeof record.OrdID));
+    // Ended by the report of the order leaving the queue, or by the answer.
+    awaitRequest(seq, RequestKind::LoanCancel, channelFieldText(record.OrdID, sizeof record.OrdID),
+                 LTranslater::getTranstext(458) + QLatin1Char(' ') + channelFieldText(record.OrdID, sizeof record.OrdID));
+    if (requestId) *requestId = seq;
     return sendAwaited(seq, m->reqCancelStockLoanOrder(&record, seq));
 }
 
@@ -486,6 +508,22 @@ int OMSTradeChannel::reqQueryLoanStockOrder(QV::ReqQueryStockLoanOrder record)
 int OMSTradeChannel::reqQueryLoanStockPosition(QV::ReqQueryStockLoanPosition record)
 {
     return OMSManager::getInstance()->reqQueryLoanStockPosition(&record);
+}
+
+void OMSTradeChannel::askLoansCut()
+{
+    bool cut = false;
+    {
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
+        for (const auto& entry : m_awaited)
+            cut = cut || (entry.second.cut && (entry.second.kind == RequestKind::Loan
+                                               || entry.second.kind == RequestKind::LoanCancel));
+    }
+    if (!cut) return;
+    QV::ReqQueryStockLoanOrder query;
+    std::memset(static_cast<void*>(&query), 0, sizeof query);
+    OmsText::write(query.Acct, fundsAccount());
+    reqQueryLoanStockOrder(query);
 }
 
 // --- Slots ----------------------------------------------------------------------------------------
@@ -533,6 +571,9 @@ void OMSTradeChannel::rtnRspLogin(const QV::RspInfoField& info)
     }
     if (info.ErrorID == 0) {
         onConnectedServer();
+        // The login asks for today's orders and the condition orders again; the loan list is
+        // asked here when it holds the outcome of a request the link cut.
+        askLoansCut();
         if (loggedIn) {
             emit sigTradeLoggedInAgain();
         } else {
@@ -739,6 +780,7 @@ void OMSTradeChannel::respConditionList(const QV::RspInfoField& info, const std:
         QMutexLocker lock(&m_conditionMutex);
         m_conditionList.swap(list);
     }
+    conditionsListed(rows);
     emit sigRespConditionList(info);
 }
 
@@ -757,6 +799,7 @@ void OMSTradeChannel::respConditionRtn(const QV::ConditionOrderDetail& row)
 
 void OMSTradeChannel::rtnInsertStockLoanOrder(const QV::RspInfoField& info)
 {
+    heard();
     if (info.ErrorID != 0) emit sigRtnInsertStockLoanOrder(info);
 }
 
@@ -778,11 +821,14 @@ void OMSTradeChannel::respLoanStockList(const QV::RspInfoField& info, const std:
         QMutexLocker lock(&m_loanOrderMutex);
         m_loanOrderList.swap(list);
     }
+    loansReported(rows, true);
     emit sigRespLoanStockList(info);
 }
 
 void OMSTradeChannel::rtnLoanStockOrder(const QV::StockLoanOrder& row)
 {
+    heard();
+    loansReported({row}, false);
     LoanStockOrder d;
     omsLoanOrderToTradeData(row, d);
     {

@@ -4,6 +4,8 @@
 
 #include <SarvikBLL/communication/QuoteDef.h>
 
+#include "OmsText.h"
+
 #include <QV/Base/Common/LogMacros.h>
 
 #include <SharedGlobals/LTranslater.h>
@@ -28,8 +30,10 @@ constexpr size_t kMaxAwaited = 1024;
 constexpr int kMaxOwnOrders = 20000;
 constexpr int kCheckEveryMs = 200;
 
+} // namespace
+
 // "Buy 00700 100 @ 10.50": what the trader recognises the order by.
-QString describe(const reqOrderdata& d)
+QString OMSTradeChannel::describeOrder(const reqOrderdata& d)
 {
     const QString side = LTranslater::getTranstext(d.side == 2 ? 167 : 166);
     const QString code = QString::fromLocal8Bit(d.code, static_cast<int>(strnlen(d.code, sizeof d.code)));
@@ -43,13 +47,11 @@ QString describe(const reqOrderdata& d)
     return text;
 }
 
-} // namespace
-
 void OMSTradeChannel::setAnswerLimit(int milliseconds) { m_answerLimitMs = milliseconds; }
 
 void OMSTradeChannel::setAnswerClock(std::function<qint64()> clock)
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     m_answerClock = std::move(clock);
 }
 
@@ -67,7 +69,7 @@ qint64 OMSTradeChannel::answerNow() const
 
 int OMSTradeChannel::ordersAwaitingAnswer() const
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     return static_cast<int>(m_awaited.size());
 }
 
@@ -78,7 +80,7 @@ bool OMSTradeChannel::sameOrder(const AwaitedOrder& a, const TradeEntrustNodeDat
 
 bool OMSTradeChannel::awaitsRequest(int requestId) const
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     return m_awaited.count(requestId) != 0;
 }
 
@@ -89,7 +91,7 @@ bool OMSTradeChannel::awaitsAnswer(const reqOrderdata& data) const
     probe.side = data.side == 2 ? -1 : 1;
     probe.volume = data.volume;
     probe.price = data.price;
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     for (const auto& entry : m_awaited)
         if (entry.second.plain && sameOrder(entry.second, probe)) return true;
     return false;
@@ -97,7 +99,7 @@ bool OMSTradeChannel::awaitsAnswer(const reqOrderdata& data) const
 
 bool OMSTradeChannel::awaitedOrder(int requestId, TradeEntrustNodeData* row, QSet<QString>* knownIds) const
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     const auto it = m_awaited.find(requestId);
     if (it == m_awaited.end() || !it->second.plain) return false;
     if (row) *row = it->second.row;
@@ -112,7 +114,7 @@ void OMSTradeChannel::awaitOrder(int requestId, const reqOrderdata& data)
     a.side = data.side == 2 ? -1 : 1;
     a.volume = data.volume;
     a.price = data.price;
-    a.description = describe(data);
+    a.description = describeOrder(data);
     {
         // The row as a report of it would be turned (name, kind text, market), sent now and
         // in no state of the order system's yet.
@@ -148,33 +150,53 @@ void OMSTradeChannel::awaitOrder(int requestId, const reqOrderdata& data)
             if (sameOrder(a, row)) a.knownIds.insert(row.orderId);
     }
     {
-        QMutexLocker lock(&m_awaitedMutex);
-        a.sentMs = answerNow();
-        m_awaited[requestId] = a;
-        while (m_awaited.size() > kMaxAwaited) m_awaited.erase(m_awaited.begin());
+        // Said to be sent before anything can say it was answered.
+        std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
+        {
+            std::lock_guard<std::mutex> lock(m_awaitedMutex);
+            a.sentMs = answerNow();
+            m_awaited[requestId] = a;
+            while (m_awaited.size() > kMaxAwaited) m_awaited.erase(m_awaited.begin());
+        }
+        emit sigOrderAwaiting(requestId, a.description);
     }
-    emit sigOrderAwaiting(requestId, a.description);
     armAnswerTimer();
 }
 
-void OMSTradeChannel::awaitRequest(int requestId, const QString& key, const QString& description, bool conditionCancel)
+bool OMSTradeChannel::isTableRequest(int requestId) const
+{
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
+    return m_tableRequests.count(requestId) != 0;
+}
+
+void OMSTradeChannel::awaitRequest(int requestId, RequestKind kind, const QString& key, const QString& description)
 {
     AwaitedOrder a;
     a.plain = false;
+    a.kind = kind;
     a.key = key;
     a.description = description;
-    if (conditionCancel) {
-        QMutexLocker lock(&m_cancelIdsMutex);
+    if (kind == RequestKind::ConditionCancel) {
+        std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
         m_conditionCancels[requestId] = key;
         while (m_conditionCancels.size() > kMaxAwaited) m_conditionCancels.erase(m_conditionCancels.begin());
     }
     {
-        QMutexLocker lock(&m_awaitedMutex);
-        a.sentMs = answerNow();
-        m_awaited[requestId] = a;
-        while (m_awaited.size() > kMaxAwaited) m_awaited.erase(m_awaited.begin());
+        std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
+        const bool table = kind == RequestKind::ConditionChange || kind == RequestKind::ConditionCancel;
+        {
+            std::lock_guard<std::mutex> lock(m_awaitedMutex);
+            a.sentMs = answerNow();
+            m_awaited[requestId] = a;
+            while (m_awaited.size() > kMaxAwaited) m_awaited.erase(m_awaited.begin());
+            if (table) {
+                m_tableRequests.insert(requestId);
+                while (m_tableRequests.size() > kMaxAwaited) m_tableRequests.erase(m_tableRequests.begin());
+            }
+        }
+        emit sigOrderAwaiting(requestId, a.description);
+        if (table) emit sigConditionRequestAwaiting(requestId, key, kind == RequestKind::ConditionChange);
     }
-    emit sigOrderAwaiting(requestId, a.description);
     armAnswerTimer();
 }
 
@@ -186,7 +208,7 @@ void OMSTradeChannel::requestAnswered(int requestId, const QV::RspInfoField& inf
     orderAnswered(requestId, info.ErrorID);
     QString cancelled;
     {
-        QMutexLocker lock(&m_cancelIdsMutex);
+        std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
         const auto it = m_conditionCancels.find(requestId);
         if (it == m_conditionCancels.end()) return;
         cancelled = it->second;
@@ -195,40 +217,134 @@ void OMSTradeChannel::requestAnswered(int requestId, const QV::RspInfoField& inf
     emit sigConditionCancelAnswered(cancelled, info.ErrorID);
 }
 
-void OMSTradeChannel::conditionReported(const QV::ConditionOrderDetail& row)
+void OMSTradeChannel::conditionReported(const QV::ConditionOrderDetail& row, bool listed)
 {
-    // A report of a condition order ends the wait of its change or cancel (its id) and of the
-    // order that made it (the remark the ticket gave it).
+    // A report of a condition order ends the wait of the order that made it (the remark the
+    // ticket gave it) and of its change or cancel (its id): a change by any report of it, a
+    // cancel by the report of the order no longer waiting. A row of the list read after a lost
+    // link also ends the change and the cancel the link cut, as the row shows them: a cancel of
+    // an order still waiting did not happen.
     const QString id = QString::fromLocal8Bit(row.OrdID, static_cast<int>(strnlen(row.OrdID, sizeof row.OrdID)));
     const QString remark = QString::fromLocal8Bit(row.RefID, static_cast<int>(strnlen(row.RefID, sizeof row.RefID)));
     const bool waiting = row.Status == QV::COND_STATUS_WAITING;
-    QList<int> reported;
-    QList<int> cancels;
+    QList<QPair<int, int>> settled; // request id, error id
+    QList<QPair<int, int>> cancels;
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         for (const auto& entry : m_awaited) {
             const AwaitedOrder& a = entry.second;
             if (a.plain || a.key.isEmpty()) continue;
-            if (a.key == remark || (a.key == id && !id.isEmpty())) reported.append(entry.first);
+            switch (a.kind) {
+            case RequestKind::Condition:
+                if (a.key == remark) settled.append({entry.first, 0});
+                break;
+            case RequestKind::ConditionChange:
+                // A list read in the same session may be older than the change.
+                if (a.key == id && !id.isEmpty() && (!listed || a.cut)) settled.append({entry.first, 0});
+                break;
+            case RequestKind::ConditionCancel:
+                if (a.key != id || id.isEmpty()) break;
+                if (!waiting) cancels.append({entry.first, 0});
+                else if (listed && a.cut) cancels.append({entry.first, kNotOnOrderList});
+                break;
+            default: break;
+            }
         }
     }
     {
-        QMutexLocker lock(&m_cancelIdsMutex);
-        const QList<int> matched = reported;
-        for (int r : matched) {
-            const auto it = m_conditionCancels.find(r);
-            if (it == m_conditionCancels.end()) continue;
-            // A cancel is answered by the report of the order that is no longer waiting.
-            if (waiting) {
-                reported.removeOne(r);
-                continue;
-            }
-            cancels.append(r);
-            m_conditionCancels.erase(it);
+        std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
+        for (const auto& c : cancels) m_conditionCancels.erase(c.first);
+    }
+    for (const auto& r : settled) orderAnswered(r.first, r.second, true);
+    for (const auto& c : cancels) {
+        orderAnswered(c.first, c.second, true);
+        emit sigConditionCancelAnswered(id, c.second);
+    }
+}
+
+void OMSTradeChannel::conditionsListed(const std::vector<QV::ConditionOrderDetail*>& rows)
+{
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
+    QSet<QString> ids;
+    QSet<QString> remarks;
+    for (const auto* r : rows) {
+        if (!r) continue;
+        conditionReported(*r, true);
+        ids.insert(QString::fromLocal8Bit(r->OrdID, static_cast<int>(strnlen(r->OrdID, sizeof r->OrdID))));
+        remarks.insert(QString::fromLocal8Bit(r->RefID, static_cast<int>(strnlen(r->RefID, sizeof r->RefID))));
+    }
+    // What the link cut and the whole list lacks: a condition order that never reached the
+    // order system, a change or cancel of an order that is gone.
+    QList<QPair<int, int>> settled;
+    QList<QPair<int, QString>> cancels;
+    {
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
+        for (const auto& entry : m_awaited) {
+            const AwaitedOrder& a = entry.second;
+            if (!a.cut) continue;
+            if (a.kind == RequestKind::Condition && !remarks.contains(a.key)) settled.append({entry.first, kNotOnOrderList});
+            if (a.kind == RequestKind::ConditionChange && !ids.contains(a.key)) settled.append({entry.first, 0});
+            if (a.kind == RequestKind::ConditionCancel && !ids.contains(a.key)) cancels.append({entry.first, a.key});
         }
     }
-    for (int r : reported) orderAnswered(r, 0);
-    for (int r : cancels) emit sigConditionCancelAnswered(id, 0);
+    {
+        std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
+        for (const auto& c : cancels) m_conditionCancels.erase(c.first);
+    }
+    for (const auto& r : settled) orderAnswered(r.first, r.second, true);
+    for (const auto& c : cancels) {
+        orderAnswered(c.first, 0, true);
+        emit sigConditionCancelAnswered(c.second, 0);
+    }
+}
+
+void OMSTradeChannel::loansReported(const std::vector<QV::StockLoanOrder>& rows, bool wholeList)
+{
+    // A loan order is known by the client order id it was sent with; its cancel ends with the
+    // order leaving the queue, or, cut by a lost link, as the whole list shows the order.
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
+    QList<QPair<int, int>> settled;
+    {
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
+        if (m_awaited.empty()) return;
+        QHash<QString, int> statusOf;
+        QSet<QString> clientIds;
+        for (const auto& r : rows) {
+            clientIds.insert(OmsText::read(r.ClOrdID));
+            statusOf.insert(OmsText::read(r.OrdID), r.Status);
+        }
+        for (const auto& entry : m_awaited) {
+            const AwaitedOrder& a = entry.second;
+            if (a.key.isEmpty()) continue;
+            if (a.kind == RequestKind::Loan) {
+                if (clientIds.contains(a.key)) settled.append({entry.first, 0});
+                else if (wholeList && a.cut) settled.append({entry.first, kNotOnOrderList});
+            } else if (a.kind == RequestKind::LoanCancel) {
+                const auto it = statusOf.constFind(a.key);
+                const bool queued = it != statusOf.constEnd()
+                                    && (it.value() == QV::ORDER_STATUS_PENDING || it.value() == QV::ORDER_STATUS_NEW);
+                if (it != statusOf.constEnd() && !queued) settled.append({entry.first, 0});
+                else if (wholeList && a.cut) settled.append({entry.first, queued ? kNotOnOrderList : 0});
+            }
+        }
+    }
+    for (const auto& r : settled) orderAnswered(r.first, r.second, true);
+}
+
+void OMSTradeChannel::loanRefused(const QV::StockLoanOrderInsertError& push)
+{
+    heard();
+    const QString clientId = OmsText::read(push.ClOrdID);
+    if (clientId.isEmpty()) return;
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
+    int refused = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
+        for (const auto& entry : m_awaited)
+            if (entry.second.kind == RequestKind::Loan && entry.second.key == clientId) refused = entry.first;
+    }
+    if (refused != 0) orderAnswered(refused, push.ErrID != 0 ? push.ErrID : -1);
 }
 
 void OMSTradeChannel::armAnswerTimer()
@@ -249,8 +365,10 @@ void OMSTradeChannel::checkAnswerDeadlines()
     QList<QPair<int, QString>> late;
     bool waiting = false;
     bool lateRequest = false;
+    // An answer that comes while this runs is said after the unknown outcome, never before it.
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         const qint64 now = answerNow();
         for (auto& entry : m_awaited) {
             AwaitedOrder& a = entry.second;
@@ -288,6 +406,7 @@ void OMSTradeChannel::checkAnswerDeadlines()
 
 void OMSTradeChannel::heard()
 {
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     if (!m_linkSilent.exchange(false)) return;
     QV_LOG_INFO(kLog, "OMSTradeChannel the order system answers again");
     MsgServiceStatus status;
@@ -300,14 +419,16 @@ void OMSTradeChannel::heard()
 void OMSTradeChannel::orderAnswered(int requestId, int errorId, bool reported)
 {
     AwaitedOrder a;
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         auto it = m_awaited.find(requestId);
         if (it == m_awaited.end()) return;
         a = it->second;
         m_awaited.erase(it);
-        // Accepted before its report: the report that follows is this terminal's order.
-        if (!reported && errorId == 0) {
+        // Accepted before its report: the report that follows is this terminal's order. Only
+        // a plain order's report is a row of today's orders.
+        if (a.plain && !reported && errorId == 0) {
             m_acceptedUnreported.push_back(a);
             while (m_acceptedUnreported.size() > kMaxAwaited) m_acceptedUnreported.pop_front();
         }
@@ -315,54 +436,55 @@ void OMSTradeChannel::orderAnswered(int requestId, int errorId, bool reported)
     emit sigOrderAnswered(requestId, errorId, a.overdue, a.description);
 }
 
-void OMSTradeChannel::awaitRequest(const QString& key)
+void OMSTradeChannel::awaitEntrustRequest(int sequence)
 {
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         AwaitedRequest r;
         r.sentMs = answerNow();
-        m_awaitedRequests[key] = r;
+        m_awaitedRequests[sequence] = r;
         while (m_awaitedRequests.size() > kMaxAwaited) m_awaitedRequests.erase(m_awaitedRequests.begin());
     }
     armAnswerTimer();
 }
 
-void OMSTradeChannel::requestAnswered(const QString& key)
+void OMSTradeChannel::entrustRequestAnswered(int sequence)
 {
-    QMutexLocker lock(&m_awaitedMutex);
-    m_awaitedRequests.erase(key);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
+    m_awaitedRequests.erase(sequence);
 }
 
 void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool wholeList, int listAsked)
 {
     QList<int> reported;
     QList<QPair<int, QString>> absent;
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         if (m_awaited.empty() && m_acceptedUnreported.empty()) return;
         const auto own = [this](const QString& orderId) {
             if (m_ownOrderIds.size() >= kMaxOwnOrders) m_ownOrderIds.clear();
             m_ownOrderIds.insert(orderId);
         };
-        // Each new row ends the wait of the oldest awaited order it can be.
+        // Each new row is the report of the oldest order it can be: one accepted before it,
+        // whose report comes first, else one still awaited.
         for (const auto& row : rows) {
             if (m_ownOrderIds.contains(row.orderId)) continue;
             bool matched = false;
+            for (auto it = m_acceptedUnreported.begin(); it != m_acceptedUnreported.end(); ++it) {
+                if (it->knownIds.contains(row.orderId) || !sameOrder(*it, row)) continue;
+                own(row.orderId);
+                m_acceptedUnreported.erase(it);
+                matched = true;
+                break;
+            }
+            if (matched) continue;
             for (auto& entry : m_awaited) {
                 AwaitedOrder& a = entry.second;
                 if (!a.plain || reported.contains(entry.first) || a.knownIds.contains(row.orderId) || !sameOrder(a, row))
                     continue;
                 reported.append(entry.first);
                 own(row.orderId);
-                matched = true;
-                break;
-            }
-            if (matched) continue;
-            // The first report of an order whose acceptance came before it.
-            for (auto it = m_acceptedUnreported.begin(); it != m_acceptedUnreported.end(); ++it) {
-                if (it->knownIds.contains(row.orderId) || !sameOrder(*it, row)) continue;
-                own(row.orderId);
-                m_acceptedUnreported.erase(it);
                 break;
             }
         }
@@ -392,9 +514,11 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool 
 void OMSTradeChannel::allAwaitedUnknown()
 {
     QList<QPair<int, QString>> cut;
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         for (auto& entry : m_awaited) {
+            entry.second.cut = true;
             if (entry.second.overdue) continue;
             entry.second.overdue = true;
             cut.append({entry.first, entry.second.description});
@@ -402,11 +526,12 @@ void OMSTradeChannel::allAwaitedUnknown()
     }
     {
         // The page follows its changes and cancels past the loss; no silence to tell of them.
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         m_awaitedRequests.clear();
     }
-    // The loss took their answers; the lists read after the login again show them.
-    m_linkSilent = false;
+    // The loss took their answers; the lists read after the login again show them. A link said
+    // silent is silent no more: it is gone, which the trader is told otherwise.
+    if (m_linkSilent.exchange(false)) emit sigTradeLinkSilent(false);
     for (const auto& c : cut) {
         QV_LOG_WARN(kLog, "OMSTradeChannel order sequenceid:%d unanswered when the link was lost: outcome unknown", c.first);
         emit sigOrderOutcomeUnknown(c.first, c.second);
@@ -415,19 +540,20 @@ void OMSTradeChannel::allAwaitedUnknown()
 
 void OMSTradeChannel::forgetAwaitedOrders()
 {
+    std::lock_guard<std::recursive_mutex> tell(m_tellMutex);
     {
-        QMutexLocker lock(&m_awaitedMutex);
+        std::lock_guard<std::mutex> lock(m_awaitedMutex);
         m_awaited.clear();
         m_acceptedUnreported.clear();
         m_ownOrderIds.clear();
         m_awaitedRequests.clear();
     }
-    QMutexLocker lock(&m_cancelIdsMutex);
+    std::lock_guard<std::mutex> lock(m_cancelIdsMutex);
     m_conditionCancels.clear();
 }
 
 bool OMSTradeChannel::isOwnOrder(const QString& orderId) const
 {
-    QMutexLocker lock(&m_awaitedMutex);
+    std::lock_guard<std::mutex> lock(m_awaitedMutex);
     return m_ownOrderIds.contains(orderId);
 }

@@ -76,7 +76,7 @@ public:
         // link. 0: none.
         int omsHeartbeatMs = 15000;
         // Where the backend keeps what must outlive a restart (the test authority, the day's
-        // pushed deals) and its logs; empty: nothing is kept.
+        // pushed deals, how far the order numbers went) and its logs; empty: nothing is kept.
         std::string stateFolder;
     };
 

@@ -149,12 +149,19 @@ public:
     using PriceSource = std::function<std::map<std::string, double>(const std::set<std::string>&)>;
     void setPriceSource(PriceSource source);
 
-    // Unasked pushes to the logged-in seeded accounts: new orders, fills (a trade and an
-    // order report) and state changes of orders and condition orders, `perSecond` in all
+    // Unasked pushes to the logged-in seeded accounts (each to every session of its account):
+    // new orders, fills (a trade and an order report) and state changes of orders and
+    // condition orders, `perSecond` in all
     // (0 off, at most 1,000). They act on the backend's own orders only (the seeded day's
     // and the pushed ones), never on orders the user entered; fills are at the limit, and a
     // cash account's sells never go beyond what it holds, nor its buys beyond its cash.
     void setAccountPushRate(int perSecond);
+    // The numbers the server gives out (the user's orders "O<n>", the pushed orders
+    // "P<account>-<n>", fills, condition and borrow orders) are noted in the file at `path`,
+    // first taking what it holds, so a server started again on the same file never gives a
+    // number twice (it numbers on, past a few it may skip). Call before the first order. False
+    // when the file cannot be written.
+    bool keepNumbersIn(const std::string& path);
     size_t accountPushes() const;
     bool waitForAccountPushes(size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
 
@@ -175,8 +182,8 @@ public:
     void setMaxUnsentBytes(size_t bytes);
     size_t slowClientsDropped() const;
 
-    // Fills `volume` of an order: a trade report and an order report to its owner. False when
-    // the order is unknown or not open.
+    // Fills `volume` of an order: a trade report and an order report to every session of its
+    // account. False when the order is unknown or not open.
     bool fill(const std::string& ordId, int volume, double price);
 
     // The quote feed: quote records for every subscribed instrument in turn, each pushed to the
