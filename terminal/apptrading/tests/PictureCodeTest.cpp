@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -58,6 +59,12 @@ TEST(PictureCode, ShownOnlyWithinTheDialogsLimits)
         {"a GIF whose screen is larger than the limit", gifOnScreen(side + 1000, side + 1000), false},
         {"a GIF without a screen width and higher than the limit", gifOnScreen(0, 10 * side), false},
         {"no picture", QByteArray("not a picture"), false},
+        {"an SVG of its own size", QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='80' height='32'>"
+                                              "<text y='20'>1234</text></svg>"), true},
+        {"an SVG of a view box only", QByteArray("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 80 32'>"
+                                                 "<text y='20'>1234</text></svg>"), true},
+        {"an SVG wider than the limit", QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='32'>"
+                                                   "<text y='20'>1234</text></svg>"), false},
     };
     for (const Case& c : cases) {
         const QPixmap picture = TradePswDialog::decodePicture(QString::fromLatin1(c.bytes.toBase64()));
@@ -70,4 +77,21 @@ TEST(PictureCode, ShownOnlyWithinTheDialogsLimits)
     // Text longer than the largest picture's Base64 is refused before it is decoded.
     const QByteArray tooLong((TradePswDialog::kMaxPictureBytes / 3 + 1) * 4 + 12, 'A');
     EXPECT_TRUE(TradePswDialog::decodePicture(QString::fromLatin1(tooLong)).isNull());
+}
+
+// A picture that names no size (an SVG without width, height or view box) is drawn at the size
+// of the field that shows it, its text readable on white; a field beyond the limit takes none.
+TEST(PictureCode, AnSvgWithoutASizeTakesTheFieldsSize)
+{
+    const QString svg = QString::fromLatin1(
+        QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><rect x='2' y='2' width='20' height='10' fill='#000'/>"
+                   "<text y='12'>1234</text></svg>").toBase64());
+    const QPixmap picture = TradePswDialog::decodePicture(svg, QSize(40, 29));
+    ASSERT_FALSE(picture.isNull()) << "a picture without a size is not too large";
+    EXPECT_EQ(picture.size(), QSize(40, 29));
+    const QImage image = picture.toImage();
+    EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(Qt::black)) << "drawn in its own units from the corner";
+    EXPECT_EQ(QColor(image.pixel(35, 25)), QColor(Qt::white)) << "on white";
+    const int side = TradePswDialog::kMaxPictureSide;
+    EXPECT_TRUE(TradePswDialog::decodePicture(svg, QSize(side + 1, 10)).isNull());
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -301,6 +302,33 @@ TEST(TradeLogin, UnboundDeviceIsBoundFirstAndTheFlagIsWrittenOnce)
     EXPECT_EQ(f.sent.size(), 1);
 }
 
+// After the binding the keyboard is back in this window's password, where Enter logs in.
+TEST(TradeLogin, AfterTheBindingThePasswordHasTheKeyboard)
+{
+    LoginFixture f;
+    f.dialog->setDeviceBound(false);
+    f.watchLogins();
+    f.dialog->show();
+    f.dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.dialog));
+    f.dialog->runBind = [&](BindDialog* bind) {
+        bind->show();
+        bind->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(bind));
+        QTest::keyClicks(bind->codeEdit(), QStringLiteral("1234"));
+        QTest::mouseClick(bind->bindButton(), Qt::LeftButton);
+        f.dialog->slotLoginInfo(answer("0", "0", QString(), "bindTradeUserDevice"));
+        bind->hide();
+    };
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    QTest::keyClick(f.dialog->passwordEdit(), Qt::Key_Return);
+    ASSERT_TRUE(f.dialog->deviceBound());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f.dialog));
+    EXPECT_EQ(QApplication::focusWidget(), f.dialog->passwordEdit());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(f.sent.size(), 1) << "Enter in the password logs in";
+}
+
 // The prompt for the SMS code is drawn whole, beside the edit and not under it, in both
 // languages.
 TEST(TradeLogin, TheBindPromptIsNotCutByTheCodeEdit)
@@ -392,6 +420,33 @@ TEST(TradeLogin, TheOrderSystemLoginHasALimitAndALateAnswerIsHandled)
         EXPECT_EQ(f.givenUp, 1) << "a closed dialog left its login to complete unseen";
     }
     SystemSingleton::getInstance()->setFristLogin(false);
+}
+
+// A frozen server (or a channel busy with earlier calls): one limit from the press for the web
+// login, then the user is told, may press OK again, and the late answer logs nobody in.
+TEST(TradeLogin, AWebLoginWithoutAnAnswerEndsAtOneLimitFromThePress)
+{
+    LoginFixture f;
+    f.watchLogins();
+    f.dialog->setWebLoginLimit(40);
+    QSignalSpy closes(f.dialog, &TradePswDialog::sigClose);
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    QTest::keyClick(f.dialog->passwordEdit(), Qt::Key_Return);
+    ASSERT_EQ(f.sent.size(), 1);
+    const quint64 request = f.dialog->webRequest();
+    EXPECT_FALSE(f.dialog->okButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.dialog->okButton()->isEnabled(); }, 5000)) << "the login waited without end";
+    EXPECT_EQ(f.boxes.filter(lt(394) + "|" + lt(TradePswDialog::kTextNoAnswerInTime)).size(), 1) << f.boxes.join(" / ").toStdString();
+    QVector<QString> late = answer("0", "0", QString(), "tradeLogin");
+    late.append(QString::number(request));
+    f.dialog->slotLoginInfo(late);
+    EXPECT_TRUE(f.omsLogins.isEmpty()) << "a late answer logged in";
+    EXPECT_EQ(closes.count(), 0);
+    // OK works again: the next login is a new request.
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    QTest::keyClick(f.dialog->passwordEdit(), Qt::Key_Return);
+    EXPECT_EQ(f.sent.size(), 2);
+    EXPECT_NE(f.dialog->webRequest(), request);
 }
 
 TEST(TradeLogin, RefusedSmsCountsDownFromFive)

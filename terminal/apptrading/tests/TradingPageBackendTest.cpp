@@ -301,6 +301,58 @@ TEST_F(TradingPageBackend, AnAccountWithATradePasswordBindsTheDeviceAndLogsInByT
     shot(p, "after-login");
 }
 
+// Two wrong trade passwords: the web services then want a picture code with every login. The
+// trader sees the picture, types its code after the password, and trades.
+TEST_F(TradingPageBackend, AfterTwoWrongTradePasswordsThePictureCodeIsShownAndTheRightOneLogsIn)
+{
+    const auto user = demoUser("13800138000");
+    setDeviceBoundInIni(true);
+    auto& p = ready();
+    ASSERT_TRUE(p.deviceBound());
+    pressLogin();
+    TradePswDialog* dialog = loginDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (const char* wrong : {"000000", "000001"}) {
+        SCOPED_TRACE(wrong);
+        QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(wrong));
+        QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !informed.isEmpty() && dialog->okButton()->isEnabled(); }));
+        EXPECT_TRUE(informed.first().startsWith(tx(394) + QLatin1Char('|'))) << informed.first().toStdString();
+        const QString said = informed.first().section(QLatin1Char('|'), 1);
+        EXPECT_TRUE(!said.isEmpty() && said.at(0).isUpper()) << "a refusal reads as a sentence: " << said.toStdString();
+        informed.clear();
+    }
+    // The right password without a code: the server asks for the picture, which is shown.
+    QTest::keyClicks(dialog->passwordEdit(), QString::fromStdString(user.tradePassword));
+    QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return dialog->codeEdit()->isVisible() || !informed.isEmpty(); }));
+    EXPECT_TRUE(informed.isEmpty()) << informed.join(" / ").toStdString();
+    ASSERT_TRUE(dialog->codeEdit()->isVisible());
+    const QPixmap picture = dialog->pictureLabel()->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), dialog->pictureLabel()->size());
+    // The digits are drawn: dark pixels on the white picture.
+    const QImage image = picture.toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 0) << "a blank picture";
+    EXPECT_TRUE(dialog->okButton()->isEnabled());
+    shot(*dialog, "trade-login-picture-code");
+
+    // Password, Return to the code, the code, Return: logged in.
+    QTest::keyClicks(dialog->passwordEdit(), QString::fromStdString(user.tradePassword));
+    QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog->focusWidget(), dialog->codeEdit());
+    const std::string code = backend->web().lastPictureCode(user.fundsAccount);
+    ASSERT_FALSE(code.empty());
+    QTest::keyClicks(dialog->codeEdit(), QString::fromStdString(code));
+    QTest::keyClick(dialog->codeEdit(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return LocalMemoryCache::getInstance()->getAccountLoginStatus() && !loginDialog(); }))
+        << informed.join(" / ").toStdString();
+    EXPECT_TRUE(informed.isEmpty()) << informed.join(" / ").toStdString();
+}
+
 TEST_F(TradingPageBackend, AnAccountWithoutATradePasswordSetsItsFirstThenGetsTheTradeLogin)
 {
     logInUser(demoUser("85291234567"));

@@ -86,7 +86,9 @@ TEST_F(SettingsTest, FirstStartLaysOutFoldersAndLogsToTheVersionFolder)
 
     const std::string config = readAll(base() + "1.2.52Beta/config.xml");
     EXPECT_NE(config.find("<param name=\"levelMin\" value=\"debug\"/>"), std::string::npos);
-    EXPECT_NE(config.find(base() + "1.2.52Beta/Log/log.log"), std::string::npos);
+    // Inside the configuration folder: named relative to it, not by its absolute path.
+    EXPECT_NE(config.find("${SARVIK_CONFIG_FOLDER}Log/log.log"), std::string::npos) << config;
+    EXPECT_EQ(config.find(base()), std::string::npos) << config;
     EXPECT_TRUE(QSettings(settings->getAppIni(), QSettings::IniFormat).contains("Language/lan"));
 
     // log4cxx takes the written configuration: a record reaches the log file.
@@ -156,6 +158,28 @@ TEST_F(SettingsTest, TheConsoleCarriesWarningsAndErrorsAtTheirLevelAndTheFileEve
     for (const char* line : {"[INFO ]", "console level info 1", "[FATAL]", "console level fatal 2", "[WARN ]",
                              "console level warn 3", "[ERROR]", "console level error 4", "framework link warning 5"})
         EXPECT_NE(file.find(line), std::string::npos) << line;
+}
+
+// A configuration folder copied or moved keeps its log inside itself: a log configuration
+// that names the old folder's log by its absolute path names it relative to the folder again.
+TEST_F(SettingsTest, ACopiedConfigurationFolderLogsIntoItself)
+{
+    fs::create_directories(base() + "1.2.52Beta");
+    std::string moved = SettingSingleton::logConfiguration(QStringLiteral("/old/place/RWHF/1.2.52Beta/"),
+                                                           QStringLiteral("debug")).toStdString();
+    ASSERT_NE(moved.find("/old/place/RWHF/1.2.52Beta/Log/log.log"), std::string::npos) << moved;
+    std::ofstream(base() + "1.2.52Beta/config.xml") << moved;
+    settings->Initialize();
+    const std::string config = readAll(base() + "1.2.52Beta/config.xml");
+    EXPECT_EQ(config.find("/old/place"), std::string::npos) << config;
+    EXPECT_NE(config.find("value=\"${SARVIK_CONFIG_FOLDER}Log/log.log\""), std::string::npos) << config;
+    EXPECT_NE(config.find("value=\"${SARVIK_CONFIG_FOLDER}Log/log.log.%d{yyyy-MM-dd}.log\""), std::string::npos) << config;
+    QV::Base::Common::Log::uninit();
+    QV::Base::Common::Log::init((base() + "1.2.52Beta/config.xml").c_str());
+    QV_LOG_INFO("", "copied folder record %d", 7);
+    QV::Base::Common::Log::uninit();
+    EXPECT_NE(readAll(base() + "1.2.52Beta/Log/log.log").find("copied folder record 7"), std::string::npos);
+    EXPECT_FALSE(fs::exists("/old/place"));
 }
 
 TEST_F(SettingsTest, AnExistingLogConfigurationIsKept)

@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -26,6 +27,10 @@ BaseDialog::BaseDialog(QWidget* parent) : QDialog(parent)
 
     m_closeBtn = new QPushButton(this);
     m_closeBtn->setObjectName(QStringLiteral("closeBtn"));
+    // The × is the mouse's way out: Enter belongs to the dialog's own default button and Escape
+    // to the ×'s action, so it is never the default and never takes the Tab focus.
+    m_closeBtn->setAutoDefault(false);
+    m_closeBtn->setFocusPolicy(Qt::NoFocus);
     m_titleLabel = new QLabel(QStringLiteral("title"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLb"));
     m_titleLabel->setContentsMargins(6, 0, 0, 0);
@@ -81,3 +86,22 @@ void BaseDialog::SetTitleFontSize(const QString& styleSheet) { m_titleLabel->set
 void BaseDialog::paintEvent(QPaintEvent*) { StylePaint::background(this); }
 
 void BaseDialog::onClose() { close(); }
+
+void BaseDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Its keys work before any click, whatever the window manager does with new windows; a
+    // dialog that is no question (a notice beside the work) leaves the keyboard where it is.
+    if (isModal()) activateWindow();
+}
+
+void BaseDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Escape does what the × does (a subclass's own close included), and nothing while
+        // the × is disabled or hidden.
+        if (m_closeBtn->isEnabled() && !m_closeBtn->isHidden()) onClose();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -81,12 +82,30 @@ CrashReporter::CrashReporter(const QString& programDir, QWidget* parent)
 
     connect(m_cancelBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(m_restartBtn, &QPushButton::clicked, this, &CrashReporter::restart);
+    // The keyboard alone: Tab goes between Restart and Cancel, starting on Restart.
+    setTabOrder(m_restartBtn, m_cancelBtn);
+    m_restartBtn->setFocus();
 
     // Frameless, the window manager may not place it: centre it where the user looks.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
+}
+
+void CrashReporter::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        if (focusWidget() == m_cancelBtn) close();
+        else restart();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 int CrashReporter::fitWidth(QPushButton* button)

@@ -42,6 +42,8 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Escape cancels; Enter presses the focused button, Restart when no button has the focus.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Fixes the button at 30 high and at least 60 wide, wide enough for its text in its own

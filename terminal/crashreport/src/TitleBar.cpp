@@ -22,6 +22,8 @@ TitleBar::TitleBar(const QString& title, const QString& closeTip, QWidget* paren
     m_closeBtn->setObjectName(QStringLiteral("closeBtn"));
     m_closeBtn->setFixedSize(27, 30);
     m_closeBtn->setToolTip(closeTip);
+    // For the mouse: Escape closes the window, and Tab goes between its buttons only.
+    m_closeBtn->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QHBoxLayout(this);
     layout->setMargin(0);

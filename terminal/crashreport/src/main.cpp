@@ -10,5 +10,8 @@ int main(int argc, char* argv[])
     if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));
     CrashReporter window;
     window.show();
+    // Its keys work at once: the window takes the keyboard when it opens.
+    window.raise();
+    window.activateWindow();
     return app.exec();
 }

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+
+#include <functional>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,6 +211,44 @@ TEST_F(CrashReporterWindowTest, CancelAndCloseEndWithoutStarting)
         QTest::mouseClick(w.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
         EXPECT_FALSE(w.isVisible()) << button;
         EXPECT_EQ(starts, 0) << button;
+    }
+}
+
+// The keyboard alone: the focus starts on Restart and Tab goes to Cancel (never to the x);
+// Enter presses the focused button, Escape cancels.
+TEST_F(CrashReporterWindowTest, EnterEscapeAndTabWork)
+{
+    placeTerminal();
+    struct Case {
+        const char* what;
+        std::function<void(CrashReporter&)> keys;
+        int starts;
+    } cases[] = {
+        {"Enter", [](CrashReporter& w) { QTest::keyClick(w.focusWidget(), Qt::Key_Return); }, 1},
+        {"Tab, Enter", [](CrashReporter& w) {
+             QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+             QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+         }, 0},
+        {"Escape", [](CrashReporter& w) { QTest::keyClick(w.focusWidget(), Qt::Key_Escape); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CrashReporter w(program.path(), nullptr);
+        int starts = 0;
+        w.setStarter([&](const QString&, const QString&) { return ++starts > 0; });
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_EQ(w.focusWidget(), w.findChild<QPushButton*>(QStringLiteral("restartBtn")));
+        if (QString::fromLatin1(c.what).startsWith(QLatin1String("Tab"))) {
+            QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(w.focusWidget(), w.findChild<QPushButton*>(QStringLiteral("canceltBtn")));
+            QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(w.focusWidget(), w.findChild<QPushButton*>(QStringLiteral("restartBtn"))) << "no Tab stop on the x";
+        }
+        c.keys(w);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(starts, c.starts);
     }
 }
 

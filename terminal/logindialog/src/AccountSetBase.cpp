@@ -68,6 +68,9 @@ AccountSetBase::AccountSetBase()
     m_closeBtn->setObjectName(QStringLiteral("loginclosebtn"));
     m_closeBtn->setFixedSize(15, 15);
     m_closeBtn->setCursor(Qt::PointingHandCursor);
+    // The × is for the mouse (Escape closes the form); Enter sends the form.
+    m_closeBtn->setAutoDefault(false);
+    m_closeBtn->setFocusPolicy(Qt::NoFocus);
     m_getCode = new LableButton(m_content);
     m_getCode->setObjectName(QStringLiteral("blueLableBtn"));
     m_getCode->setText(tr_(21));
@@ -106,6 +109,8 @@ AccountSetBase::AccountSetBase()
     m_message->hide();
     m_submit = new QPushButton(m_content);
     m_submit->setObjectName(QStringLiteral("loginButton"));
+    m_submit->setDefault(true);
+    m_getCode->setAutoDefault(false);
     for (QWidget* w : std::initializer_list<QWidget*>{m_title, m_account, m_code, m_password, m_confirm, m_agree,
                                                        m_agreeLink, m_message, m_submit})
         w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -229,6 +234,7 @@ void AccountSetBase::placeCodeButton()
 void AccountSetBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    activateWindow();
     placeCodeButton();
     m_closeBtn->move(width() - m_closeBtn->width() - 10, 10);
     m_closeBtn->raise();

@@ -32,6 +32,10 @@ DutyStatement::DutyStatement(QWidget* parent) : BaseDialog(parent)
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     setFixedSize(w, h);
+    // Enter agrees (once the box is ticked); it is the dialog's default from the start, so that
+    // no other button takes the role. Escape does what the × does, and nothing before the
+    // countdown ends.
+    m_statement->agreeButton()->setDefault(true);
     connect(m_statement, &Statement::judgetime, this, [this] { m_closeBtn->setEnabled(true); });
     connect(m_statement, &Statement::rvbool, this, [this] {
         accepted = true;

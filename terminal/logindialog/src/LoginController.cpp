@@ -49,7 +49,9 @@ LoginController::LoginController()
     settings->loadLoginData();
     QVector<LoginUserData> rows;
     if (LoginUserdll* table = LocalMemoryCache::getInstance()->getUser()) table->selectdataBase(rows);
-    if (!rows.isEmpty()) {
+    // The saved password and boxes belong to the number the form shows: an application file
+    // that lost the number (cut short, damaged) shows no password and logs nobody in.
+    if (!rows.isEmpty() && !m_userName.isEmpty() && rows.first().number == m_userName) {
         const LoginUserData& last = rows.first();
         m_remember = last.isRemenber != 0;
         m_autoLogin = last.isauto != 0;
@@ -146,7 +148,7 @@ void LoginController::login(const QString& account, const QString& password, con
         const QPair<int, QString> valid = UserService::getVaildUser(account, password, areaCode, 1);
         if (stopped()) return;
         if (valid.first != 0 && WebBasisAPI::lastPostError() != 0) {
-            finish(attempt, false, unansweredText(WebBasisAPI::lastPostError()), true);
+            finish(attempt, false, unansweredText(WebBasisAPI::lastPostError()), Failure::Unanswered);
             return;
         }
         if (valid.first != 0) {
@@ -164,7 +166,7 @@ void LoginController::login(const QString& account, const QString& password, con
         // Read on this thread, right after its post: why no answer was read.
         const int why = WebBasisAPI::lastPostError();
         if (why != 0) {
-            finish(attempt, false, unansweredText(why), true);
+            finish(attempt, false, unansweredText(why), Failure::Unanswered);
             return;
         }
         const QString known = LTranslater::errorMsg(code);
@@ -191,7 +193,8 @@ void LoginController::login(const QString& account, const QString& password, con
             std::lock_guard<std::mutex> lock(m_attemptMutex);
             if (m_authenticated) return;
         }
-        finish(attempt, false, SystemSingleton::getInstance()->getCurrentLinkName() + LTranslater::getTranstext(41));
+        finish(attempt, false, SystemSingleton::getInstance()->getCurrentLinkName() + LTranslater::getTranstext(41),
+               Failure::QuoteLost);
     });
     StockDataCenter* centre = StockDataCenter::getInstance();
     centre->login(address.toStdString(), account.toStdString());
@@ -263,19 +266,21 @@ void LoginController::onStationState(int status, int /*state*/, QString text)
     if (status == 0) {
         finish(attempt, true, QString());
     } else if (status == -1) {
-        finish(attempt, false, SystemSingleton::getInstance()->getCurrentLinkName() + LTranslater::getTranstext(41));
+        finish(attempt, false, SystemSingleton::getInstance()->getCurrentLinkName() + LTranslater::getTranstext(41),
+               Failure::QuoteLost);
     } else if (status == -2) {
         finish(attempt, false, text);
     }
 }
 
-void LoginController::finish(unsigned attempt, bool ok, const QString& text, bool unanswered)
+void LoginController::finish(unsigned attempt, bool ok, const QString& text, Failure failure)
 {
     {
         std::lock_guard<std::mutex> lock(m_attemptMutex);
         if (attempt != m_attempt || !m_pending) return;
         m_pending = false;
     }
-    if (unanswered) emit sendUnanswered();
+    if (failure == Failure::Unanswered) emit sendUnanswered();
+    if (failure == Failure::QuoteLost) emit sendQuoteLost();
     emit sendMessage(ok, text);
 }

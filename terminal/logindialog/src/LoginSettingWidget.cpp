@@ -32,6 +32,8 @@ LoginSettingWidget::LoginSettingWidget(QWidget* parent) : QWidget(parent)
     m_closeBtn->setObjectName(QStringLiteral("loginclosebtn"));
     m_closeBtn->setFixedSize(15, 15);
     m_closeBtn->setCursor(Qt::PointingHandCursor);
+    m_closeBtn->setAutoDefault(false);
+    m_closeBtn->setFocusPolicy(Qt::NoFocus);
     m_okBtn = new QPushButton(tr_(12), this);
     m_okBtn->setObjectName(QStringLiteral("loginButton"));
     m_okBtn->setEnabled(false);
@@ -40,6 +42,8 @@ LoginSettingWidget::LoginSettingWidget(QWidget* parent) : QWidget(parent)
     m_combo = new LabelComboBox(this);
     m_combo->setObjectName(QStringLiteral("logincbx"));
     m_combo->setEditable(true);
+    // Enter in its field is the page's OK, never a new line made of the typed text.
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setLabelText(tr_(43) + QStringLiteral(":"));
     for (QWidget* w : std::initializer_list<QWidget*>{m_title, m_combo, m_okBtn, m_cancelBtn})
         w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -62,6 +66,9 @@ LoginSettingWidget::LoginSettingWidget(QWidget* parent) : QWidget(parent)
     m_thread = new QThread(this);
     connect(m_closeBtn, &QPushButton::clicked, this, &LoginSettingWidget::sendClose);
     connect(m_okBtn, &QPushButton::clicked, this, &LoginSettingWidget::onOk);
+    // An editable combo box keeps Enter to itself: its field hands it to OK (which waits for
+    // the line list like a click does).
+    connect(m_combo->lineEdit(), &QLineEdit::returnPressed, m_okBtn, &QPushButton::click);
     connect(m_cancelBtn, &QPushButton::clicked, this, &LoginSettingWidget::onCancel);
     connect(m_controller, &SettingController::fileDownComplate, this, &LoginSettingWidget::onFilled,
             Qt::QueuedConnection);

@@ -24,8 +24,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 // Reports come on the instrument-file thread, which a closed form no longer waits for.
 struct LoginWidget::ProgressGate : HandlerGate {};
+
+namespace {
+std::atomic<int> g_autoNoticeMs{LoginWidget::kAutoNoticeMs};
+} // namespace
+
+void LoginWidget::setAutoNoticeLimit(int milliseconds) { g_autoNoticeMs = milliseconds; }
 
 LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent), m_languageRestart(languageRestart)
 {
@@ -68,7 +76,13 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     m_closeBtn->setObjectName(QStringLiteral("loginclosebtn"));
     m_closeBtn->setFixedSize(15, 15);
     m_closeBtn->setCursor(Qt::PointingHandCursor);
+    // The title's × and gear are for the mouse: Enter is the Login button's and Escape closes,
+    // so neither is a default nor a Tab stop.
+    m_closeBtn->setAutoDefault(false);
+    m_closeBtn->setFocusPolicy(Qt::NoFocus);
     m_settingBtn = new QPushButton(this);
+    m_settingBtn->setAutoDefault(false);
+    m_settingBtn->setFocusPolicy(Qt::NoFocus);
     m_settingBtn->setObjectName(QStringLiteral("settingbtn"));
     m_settingBtn->setFixedSize(15, 15);
     m_settingBtn->setCursor(Qt::PointingHandCursor);
@@ -77,6 +91,8 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     m_showPwdBtn->setObjectName(QStringLiteral("showPwd"));
     m_showPwdBtn->setCheckable(true);
     m_showPwdBtn->setFixedSize(18, 10);
+    m_showPwdBtn->setAutoDefault(false);
+    m_showPwdBtn->setFocusPolicy(Qt::NoFocus);
 
     const int fontSize = ScreensDpi::getInstance().getFontsize();
     m_nameLabel = new QLabel(this);
@@ -165,9 +181,16 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     connect(m_account, &CustomLogCombox::sigChangeData, this, &LoginWidget::onChangeData);
     connect(m_account, &CustomLogCombox::sigDelData, this, &LoginWidget::onDelData);
     connect(m_controller, &LoginController::sendUnanswered, this, [this] { m_unanswered = true; }, Qt::QueuedConnection);
+    connect(m_controller, &LoginController::sendQuoteLost, this, [this] { m_quoteLost = true; }, Qt::QueuedConnection);
     connect(m_controller, &LoginController::sendMessage, this, &LoginWidget::onResult, Qt::QueuedConnection);
     m_autoRetry = new QTimer(this);
     m_autoRetry->setSingleShot(true);
+    m_autoNotice = new QTimer(this);
+    m_autoNotice->setSingleShot(true);
+    connect(m_autoNotice, &QTimer::timeout, this, [this] {
+        // Still no outcome (the line list, the areas or the login itself are held up).
+        if (automatic()) showMessage(tr_(LoginController::kTextNoAnswerInTime));
+    });
     connect(m_autoRetry, &QTimer::timeout, this, &LoginWidget::retryAutomatically);
     connect(this, &LoginWidget::sendLoadArea, m_controller, &LoginController::slotLoadArea, Qt::QueuedConnection);
     connect(this, &LoginWidget::sigLogin, m_controller, &LoginController::login, Qt::QueuedConnection);
@@ -288,7 +311,9 @@ bool LoginWidget::automatic() const
 void LoginWidget::retryAutomatically()
 {
     // The failure's text stays until this try has its own outcome.
-    if (!automatic() || m_inProgress || m_account->text().isEmpty() || m_password->text().isEmpty()) return;
+    if ((!automatic() && !m_resumeAfterQuoteLoss) || m_inProgress || m_account->text().isEmpty() ||
+        m_password->text().isEmpty())
+        return;
     m_inProgress = true;
     startAttempt();
 }
@@ -352,6 +377,7 @@ void LoginWidget::onDelData(const QString& areaCode, const QString& account)
 
 void LoginWidget::onResult(bool ok, const QString& text)
 {
+    m_autoNotice->stop();
     m_settingBtn->show();
     if (ok) {
         showMessage(QString());
@@ -368,7 +394,11 @@ void LoginWidget::onResult(bool ok, const QString& text)
     // Only a login the server never answered is tried again, and only the automatic one.
     const bool unanswered = m_unanswered;
     m_unanswered = false;
-    if (unanswered && automatic()) m_autoRetry->start(m_autoRetryMs);
+    // A login the web accepted and the quote server then lost (cut off, restarting) resumes by
+    // itself, as the start-up's outage window does, whoever started it.
+    m_resumeAfterQuoteLoss = m_quoteLost;
+    m_quoteLost = false;
+    if ((unanswered && automatic()) || m_resumeAfterQuoteLoss) m_autoRetry->start(m_autoRetryMs);
 }
 
 void LoginWidget::onProgress(int done)
@@ -415,8 +445,19 @@ void LoginWidget::resizeEvent(QResizeEvent* event)
 void LoginWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A form that logs in by itself says so when the server keeps it waiting.
+    if (!m_autoNoticeArmed && automatic() && !m_account->text().isEmpty() && !m_password->text().isEmpty()) {
+        m_autoNoticeArmed = true;
+        m_autoNotice->start(g_autoNoticeMs.load());
+    }
     const QRect g = m_password->geometry();
     const QPoint topLeft = m_password->parentWidget()->mapTo(this, g.topLeft());
     m_showPwdBtn->move(topLeft.x() + g.width() - m_showPwdBtn->width(), topLeft.y() + (g.height() - m_showPwdBtn->height()) / 2);
     m_showPwdBtn->raise();
+}
+
+void LoginWidget::focusForm()
+{
+    if (m_account->text().isEmpty()) m_account->setFocus(Qt::OtherFocusReason);
+    else m_password->setFocus(Qt::OtherFocusReason);
 }

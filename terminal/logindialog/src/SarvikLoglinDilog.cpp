@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedLayout>
 
 SarvikLoglinDilog::SarvikLoglinDilog(bool languageRestart, QWidget* parent) : QDialog(parent)
@@ -87,6 +88,8 @@ int SarvikLoglinDilog::currentPage() const
 void SarvikLoglinDilog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The form takes the keyboard as it opens: the number or the password is typed at once.
+    activateWindow();
     const int w = m_left->width() - 80;
     const int h = static_cast<int>(w / 6.45);
     m_logo->setGeometry(40, (m_left->height() - h) / 2, w, h);
@@ -108,6 +111,11 @@ void SarvikLoglinDilog::done(int result)
 
 void SarvikLoglinDilog::keyPressEvent(QKeyEvent* event)
 {
+    // Escape on the line page is its Cancel: back to the form, the program goes on.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_stack->currentIndex() == 1) {
+        m_setting->cancelButton()->click();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) m_cause = QStringLiteral("Escape");
     QDialog::keyPressEvent(event);
     if (isVisible()) m_cause.clear();
@@ -123,9 +131,15 @@ void SarvikLoglinDilog::onClose()
 void SarvikLoglinDilog::onSetting()
 {
     m_stack->setCurrentIndex(1);
+    // Enter on the line page is its OK; the focus starts on the line list.
+    m_setting->okButton()->setDefault(true);
+    m_setting->combo()->setFocus();
 }
 
 void SarvikLoglinDilog::getOkOrCancal()
 {
     m_stack->setCurrentIndex(0);
+    // Back on the form: Enter logs in again, and the focus is in the form, never on the gear.
+    m_login->loginButton()->setDefault(true);
+    m_login->focusForm();
 }

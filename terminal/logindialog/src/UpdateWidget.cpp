@@ -108,6 +108,8 @@ void UpdateWidget::createUI(bool forced)
     m_update = new QPushButton(tr_(56), content);
     m_update->setObjectName(QStringLiteral("update"));
     m_update->setFixedSize(70, 34);
+    // Enter updates; Escape does what the × does.
+    m_update->setDefault(true);
     connect(m_update, &QPushButton::clicked, this, &UpdateWidget::onUpdate);
     if (!forced) {
         m_later = new QPushButton(tr_(57), content);

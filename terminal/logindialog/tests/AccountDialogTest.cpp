@@ -224,4 +224,34 @@ TEST_F(AccountDialogTest, ResetChecksTheCodeWithTheServerFirst)
     EXPECT_EQ(web.received("/TorvexStock/user/updateuserpassword").size(), resetsBefore + 1);
 }
 
+// The keyboard alone on both forms: Enter in the last field sends the filled form (a wrong
+// code, so the server's refusal comes back into the open form), the × is no Tab stop, and
+// Escape closes the form.
+TEST_F(AccountDialogTest, EnterSendsTheFormAndEscapeClosesIt)
+{
+    auto& web = backend().web();
+    for (const bool regist : {true, false}) {
+        SCOPED_TRACE(regist ? "register" : "reset");
+        AccountDriver d;
+        if (regist) d.dialog.setRegistMode();
+        else d.dialog.setResetMode();
+        d.dialog.show();
+        const size_t sentBefore = web.received("/TorvexStock/user/registeruser").size();
+        d.fill(QStringLiteral("13900139000"), QStringLiteral("000000"), QStringLiteral("Plain999"),
+               QStringLiteral("Plain999"));
+        QTest::keyClick(d.confirm, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return d.message->isVisible() || !d.dialog.isVisible(); }));
+        ASSERT_TRUE(d.idle());
+        EXPECT_TRUE(d.dialog.isVisible()) << "Enter closed the form";
+        EXPECT_FALSE(d.message->text().isEmpty());
+        EXPECT_EQ(d.code->text(), QStringLiteral("000000")) << "the input is kept";
+        if (regist) EXPECT_EQ(web.received("/TorvexStock/user/registeruser").size(), sentBefore + 1);
+        for (QWidget* w = d.dialog.nextInFocusChain(); w != &d.dialog; w = w->nextInFocusChain())
+            if (w->objectName() == QLatin1String("loginclosebtn")) EXPECT_FALSE(w->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(d.password, Qt::Key_Escape);
+        EXPECT_FALSE(d.dialog.isVisible());
+        EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
+    }
+}
+
 #include "AccountDialogTest.moc"

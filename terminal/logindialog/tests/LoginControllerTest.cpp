@@ -4,10 +4,14 @@
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/LoginUserdll.h>
+#include <SarvikBLL/SettingsFileCheck.h>
 
 #include <QV/Base/Persistence/ResultSet.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSettings>
 #include <QTextCodec>
 
@@ -53,6 +57,8 @@ TEST_F(LoginControllerTest, OlderBase64EntryIsReadOnceAndThenKeptProtected)
     raw.exec("insert into tb_userlogin (number, password, areacode, isauto, isRemenber, logintime) values (?, ?, ?, ?, ?, ?)",
              {std::string("85291234567"), std::string("not base64!"), std::string("+852"), 0, 0,
               std::string("2026-01-01 09:00:00")});
+    QSettings(SettingSingleton::getInstance()->getAppIni(), QSettings::IniFormat)
+        .setValue(QStringLiteral("User/UserName"), QStringLiteral("13800138000"));
     {
         LoginController c;
         EXPECT_EQ(c.getPassword(), QStringLiteral("密码Ab12"));
@@ -97,4 +103,89 @@ TEST_F(LoginControllerTest, SavesThePasswordOnlyWhenItIsToBeUsedAndDeletesRowsNo
     LoginController later;
     EXPECT_EQ(later.getUserName(), QStringLiteral("10000000003"));
     EXPECT_EQ(later.getSavedUsers(QStringLiteral("+86")).size(), 2);
+}
+
+// The application file cut short or damaged: what it kept is read, what it lost is not made
+// up. A saved password without the number it belongs to is never shown, nor used to log in.
+TEST_F(LoginControllerTest, ADamagedApplicationFileLeavesNoPasswordWithoutItsNumber)
+{
+    raw.exec("insert into tb_userlogin (number, password, areacode, isauto, isRemenber, logintime) values (?, ?, ?, ?, ?, ?)",
+             {std::string("13800138000"), QByteArray("Secret12").toBase64().toStdString(), std::string("+86"), 1, 1,
+              std::string("2026-01-02 09:00:00")});
+    const QString appIni = SettingSingleton::getInstance()->getAppIni();
+    {
+        QSettings app(appIni, QSettings::IniFormat);
+        app.setValue(QStringLiteral("Statement/isStatement"), true);
+        app.setValue(QStringLiteral("User/UserName"), QStringLiteral("13800138000"));
+    }
+    QFile file(appIni);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const int cut = whole.indexOf("UserName=") + 5; // inside the user's line
+    ASSERT_GT(cut, 5);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(whole.left(cut));
+    file.close();
+
+    EXPECT_EQ(SettingsFileCheck::check(appIni), appIni + QStringLiteral(".damaged"));
+    EXPECT_EQ(SettingsFileCheck::takeUntold(), QStringList{appIni + QStringLiteral(" -> ") + appIni + QStringLiteral(".damaged")});
+    EXPECT_TRUE(SettingsFileCheck::takeUntold().isEmpty()) << "named once";
+    QFile copy(appIni + QStringLiteral(".damaged"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), whole.left(cut)) << "kept aside as it was";
+    QSettings app(appIni, QSettings::IniFormat);
+    EXPECT_TRUE(app.value(QStringLiteral("Statement/isStatement")).toBool()) << "what could be read stays";
+    EXPECT_FALSE(app.contains(QStringLiteral("User/UserName")));
+    EXPECT_TRUE(SettingsFileCheck::check(appIni).isEmpty()) << "whole now";
+
+    LoginController c;
+    EXPECT_TRUE(c.getUserName().isEmpty());
+    EXPECT_TRUE(c.getPassword().isEmpty());
+    EXPECT_FALSE(c.isAutoLogin());
+    EXPECT_FALSE(c.isRemember());
+}
+
+// Whole and not whole, as Qt writes and as a crash or a full disk leaves them.
+TEST(SettingsFileCheck, TellsAWholeIniTextFromAGarbledOrCutOne)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool whole;
+    } cases[] = {
+        {"empty", QByteArray(), true},
+        {"as Qt writes it", QByteArray("[User]\nUserName=138\n\n[Update]\nversion=1.2\n"), true},
+        {"a value in UTF-8", QByteArray("[Setting]\nname=\xe4\xb8\xbb\xe7\xba\xbf\n"), true},
+        {"cut inside a line", QByteArray("[User]\nUserNa"), false},
+        {"random bytes", QByteArray("\x9f\x00\x13\xfe=\x81\n", 7), false},
+        {"not UTF-8", QByteArray("[User]\nname=\xff\xfe\n"), false},
+        {"a line that is no key", QByteArray("[User]\nUserName\n"), false},
+        {"a group cut open", QByteArray("[Us\nx=1\n"), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SettingsFileCheck::isWhole(c.bytes), c.whole) << c.what;
+}
+
+// A folder nothing can be written in (here: below a plain file, as good as read-only to any
+// user) is told once, with the system's reason, as settings or as the log.
+TEST(SettingsFileCheck, AFolderThatCannotBeWrittenIsToldOnceWithItsReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    SettingsFileCheck::takeUntold();
+    EXPECT_TRUE(SettingsFileCheck::checkFolder(dir.path(), false));
+    const QString blocked = dir.filePath(QStringLiteral("plain/data"));
+    QString why;
+    EXPECT_FALSE(SettingsFileCheck::checkFolder(blocked, false, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(SettingsFileCheck::checkFolder(blocked, false));
+    EXPECT_FALSE(SettingsFileCheck::checkFolder(blocked, true));
+    const QStringList told = SettingsFileCheck::takeUntold();
+    EXPECT_EQ(told, QStringList({blocked + QStringLiteral(": ") + why, blocked + QStringLiteral(": ") + why}))
+        << "once as settings, once as the log";
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).contains(QStringLiteral("plain")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no probe left behind";
 }

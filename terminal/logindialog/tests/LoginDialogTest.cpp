@@ -443,6 +443,29 @@ TEST_F(LoginDialogTest, AnUnansweredLoginSaysSoAndTheAutomaticOneGoesOnWhenTheSe
     EXPECT_TRUE(accepted) << d.message->text().toStdString();
 }
 
+// A form that logs in by itself behind a server that holds its answers (here the area list,
+// which the automatic login waits for) says so at its limit, and logs in once they come.
+TEST_F(LoginDialogTest, TheAutomaticLoginSaysWhenTheServerKeepsItWaiting)
+{
+    {
+        LoginController saved;
+        saved.saveLogin(QStringLiteral("13800138000"), QStringLiteral("Demo1234"), QStringLiteral("+86"), true, true);
+    }
+    QV::Testing::WebServices& web = backend().web();
+    const char* const kAreas = "/TorvexStock/stock/findAreaInfo";
+    web.holdAnswers(kAreas);
+    LoginWidget::setAutoNoticeLimit(200);
+    DialogDriver d;
+    LoginWidget::setAutoNoticeLimit(LoginWidget::kAutoNoticeMs);
+    ASSERT_TRUE(d.autoLogin->isChecked());
+    const bool told = waitFor([&] {
+        return d.message->isVisible() && d.message->text() == LTranslater::getTranstext(LoginController::kTextNoAnswerInTime);
+    }, 10000);
+    web.releaseAnswers(kAreas);
+    EXPECT_TRUE(told) << d.message->text().toStdString();
+    EXPECT_TRUE(d.endsAcceptedWhileAdvancing()) << d.message->text().toStdString();
+}
+
 TEST_F(LoginDialogTest, SilentQuoteServerEndsTheAttemptAtTheTimeLimit)
 {
     LoginController::setAcceptLimit(std::chrono::milliseconds(1500));
@@ -458,6 +481,26 @@ TEST_F(LoginDialogTest, SilentQuoteServerEndsTheAttemptAtTheTimeLimit)
     backend().quotes().setAnswerAuthentication(true);
     QTest::qWait(0);
     EXPECT_EQ(d.result, -1);
+}
+
+// The web login went through and the quote server then stayed silent (cut off, restarting): the
+// form says so and, as the start-up's outage window, tries again by itself until it is back,
+// though the user started the login and it is not an automatic one.
+TEST_F(LoginDialogTest, ALoginCutAtTheQuoteServerResumesByItselfOnceItIsBack)
+{
+    LoginController::setAcceptLimit(std::chrono::milliseconds(1500));
+    backend().quotes().setAnswerAuthentication(false);
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    d.login->setAutoRetry(100);
+    d.type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
+    d.autoLogin->setChecked(false);
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    ASSERT_TRUE(d.showsMessage());
+    EXPECT_TRUE(d.message->text().endsWith(LTranslater::getTranstext(41))) << d.message->text().toStdString();
+    EXPECT_EQ(d.result, -1);
+    backend().quotes().setAnswerAuthentication(true);
+    EXPECT_TRUE(d.endsAcceptedWhileAdvancing()) << d.message->text().toStdString();
 }
 
 TEST_F(LoginDialogTest, DeadLineFailsAndAnotherLineChosenOnTheServerPageLogsIn)
@@ -598,6 +641,34 @@ TEST_F(LoginDialogTest, ClosingFromEitherPageRejectsAndTheSettingsButtonSwitches
     EXPECT_EQ(d.dialog->currentPage(), 0);
     QSettings app(SettingSingleton::getInstance()->getAppIni(), QSettings::IniFormat);
     EXPECT_FALSE(app.contains(QStringLiteral("User/LinkName")));
+}
+
+// The keyboard alone between the form and the line page: the title's buttons are no Tab
+// stops; on the line page Enter is its OK and Escape its Cancel; back on the form the focus is
+// in the form (never on the gear, where Enter would open the page again).
+TEST_F(LoginDialogTest, EnterAndEscapeOnTheLinePageReturnToTheFormWithItsFocus)
+{
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    for (QWidget* w = d.dialog->nextInFocusChain(); w != d.dialog.get(); w = w->nextInFocusChain())
+        if (w->objectName() == QLatin1String("loginclosebtn") || w->objectName() == QLatin1String("settingbtn"))
+            EXPECT_FALSE(w->focusPolicy() & Qt::TabFocus) << w->objectName().toStdString();
+    struct Case {
+        const char* what;
+        Qt::Key key;
+    } cases[] = {{"Enter is OK", Qt::Key_Return}, {"Escape is Cancel", Qt::Key_Escape}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(d.settingButton, Qt::LeftButton);
+        ASSERT_EQ(d.dialog->currentPage(), 1);
+        QTest::keyClick(d.settings->combo()->lineEdit(), c.key);
+        EXPECT_EQ(d.dialog->currentPage(), 0);
+        EXPECT_EQ(d.result, -1) << "the dialog stays";
+        QWidget* focus = d.dialog->focusWidget();
+        EXPECT_TRUE(focus == d.account || focus == d.password || (focus && focus->parentWidget() == d.account))
+            << (focus ? focus->objectName().toStdString() : "none");
+        EXPECT_TRUE(d.loginButton->isDefault());
+    }
 }
 
 // Milliseconds the call takes.

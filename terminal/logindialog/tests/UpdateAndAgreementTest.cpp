@@ -191,3 +191,48 @@ TEST_F(AgreementTest, CountdownThenTickThenAgreeStoresTheAcceptance)
     QTest::mouseClick(simple.content()->okButton(), Qt::LeftButton);
     EXPECT_EQ(simple.result(), QDialog::Accepted);
 }
+
+namespace {
+// The widgets Tab reaches in turn from the dialog, as Qt walks its focus chain.
+QList<QWidget*> tabOrder(QWidget* dialog)
+{
+    QList<QWidget*> order;
+    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(dialog)) order << w;
+    return order;
+}
+} // namespace
+
+// The keyboard alone: Escape does nothing while the × is locked, the × is never a Tab stop,
+// Enter agrees once the box is ticked (it never presses the ×), and Escape then declines.
+TEST_F(AgreementTest, EnterAgreesAndEscapeDeclinesAsTheCloseButtonWould)
+{
+    DutyStatement dialog;
+    Statement* s = dialog.statement();
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible()) << "Escape during the countdown";
+    for (int i = 0; i < 11; ++i) s->tick();
+    ASSERT_TRUE(dialog.closeButton()->isEnabled());
+    const QList<QWidget*> order = tabOrder(&dialog);
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_FALSE(order.contains(dialog.closeButton())) << "the x takes a Tab";
+    EXPECT_TRUE(order.contains(s->acceptBox()));
+    // Enter before the box is ticked agrees to nothing and closes nothing.
+    QTest::keyClick(s->acceptBox(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.accepted);
+    QTest::keyClick(s->acceptBox(), Qt::Key_Space);
+    ASSERT_TRUE(s->acceptBox()->isChecked());
+    QTest::keyClick(s->acceptBox(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.accepted);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    DutyStatement declined;
+    declined.show();
+    for (int i = 0; i < 11; ++i) declined.statement()->tick();
+    QTest::keyClick(declined.statement()->acceptBox(), Qt::Key_Escape);
+    EXPECT_FALSE(declined.isVisible());
+    EXPECT_FALSE(declined.accepted);
+    EXPECT_EQ(declined.result(), QDialog::Rejected);
+}

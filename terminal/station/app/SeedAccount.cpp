@@ -55,6 +55,12 @@ int main(int argc, char* argv[])
         if (!ca.isEmpty()) ini.setValue(QStringLiteral("Config/ExtraCaFile"), ca);
         if (!account.isEmpty()) ini.setValue(QStringLiteral("User/UserName"), account);
     }
+    {
+        // The installation keeps its own copy, which outlives a damaged application file.
+        QSettings installed(StationStartup::installationSettings(), QSettings::IniFormat);
+        if (!base.isEmpty()) installed.setValue(QStringLiteral("Config/ConfigIniBaseUrl"), base);
+        if (!ca.isEmpty()) installed.setValue(QStringLiteral("Config/ExtraCaFile"), ca);
+    }
     StationStartup::applyDeploymentSettings();
 
     if (!account.isEmpty()) {

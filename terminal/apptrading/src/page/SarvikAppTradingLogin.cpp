@@ -204,6 +204,9 @@ void SarvikAppTrading::openTradeLogin()
     connect(channel, &AppTradingChannel::SigPictureR, dialog, &TradePswDialog::slotLoginInfo, Qt::QueuedConnection);
     dialog->resetInput();
     dialog->show();
+    // The keyboard goes to the dialog: the password is typed at once.
+    dialog->activateWindow();
+    dialog->raise();
 }
 
 void SarvikAppTrading::onTradeLoginClosed(bool loggedIn)

@@ -99,6 +99,9 @@ BindDialog::BindDialog(QWidget* parent)
     m_codeEdit->move(editX, m_bindButton->y() - m_codeEdit->height() - 10);
     m_codeEdit->setFocus();
     connect(m_timer, &QTimer::timeout, this, &BindDialog::countdownStep);
+    // Enter in the code field binds; the code button inside the field is pressed, not entered.
+    m_bindButton->setDefault(true);
+    m_codeButton->setAutoDefault(false);
     connect(m_codeButton, &QPushButton::clicked, this, &BindDialog::onCodeClicked);
     connect(m_bindButton, &QPushButton::clicked, this, &BindDialog::onBindClicked);
 }

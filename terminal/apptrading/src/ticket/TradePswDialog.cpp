@@ -131,6 +131,10 @@ TradePswDialog::TradePswDialog(QWidget* parent)
     m_okButton->setObjectName(QStringLiteral("okBtn"));
     m_okButton->setFixedSize(m_accountEdit->size());
     m_okButton->setStyleSheet(style);
+    // The dialog's default (its keys run the login themselves, see keyPressEvent).
+    m_okButton->setDefault(true);
+    m_showButton->setAutoDefault(false);
+    m_showButton->setFocusPolicy(Qt::NoFocus);
     connect(m_okButton, &QPushButton::clicked, this, &TradePswDialog::onLoginClicked);
 
     m_showButton->setFixedSize(17, 8);
@@ -156,13 +160,16 @@ TradePswDialog::TradePswDialog(QWidget* parent)
     m_omsTimer = new QTimer(this);
     m_omsTimer->setSingleShot(true);
     connect(m_omsTimer, &QTimer::timeout, this, &TradePswDialog::omsLoginLate);
+    m_webTimer = new QTimer(this);
+    m_webTimer->setSingleShot(true);
+    connect(m_webTimer, &QTimer::timeout, this, &TradePswDialog::webLoginLate);
     layoutRows(false);
     m_labels[3]->hide();
     m_codeEdit->hide();
     // isStartOms answers true while no order-system API exists yet.
     if (OMSManager::getInstance()->isStartOms() && !OMSManager::getInstance()->startOMS()) {
         // Told once the dialog runs, through whatever box its owner chose.
-        QTimer::singleShot(0, this, [this] { inform(pswText(605), pswText(604)); });
+        QTimer::singleShot(0, this, [this] { tell(pswText(605), pswText(604)); });
     }
 }
 
@@ -233,7 +240,11 @@ void TradePswDialog::onLoginClicked()
         runBind(bind);
         if (m_bindDialog) delete m_bindDialog.data();
         // The login goes on with the next OK; the user is told why nothing else happened.
-        if (m_deviceBound) inform(pswText(394), pswText(kTextDeviceBound));
+        if (m_deviceBound) {
+            // "Press OK to log in": back to this window with the keyboard in the password.
+            tell(pswText(394), pswText(kTextDeviceBound));
+            m_passwordEdit->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     if (!m_okButton->isEnabled()) return;
@@ -256,6 +267,8 @@ void TradePswDialog::onLoginClicked()
     // Sent: the edit keeps nothing of it.
     m_passwordEdit->clear();
     m_webRequest = ++g_webRequests;
+    // From the press: the request may wait behind others on the channel's thread.
+    m_webTimer->start(m_webLimitMs);
     emit SigTradeLogin(account, password, code);
     wipe(password);
 }
@@ -275,7 +288,27 @@ void TradePswDialog::omsLoginLate()
     if (!m_omsPending) return;
     // Still followed: a late success completes the login while the dialog is open.
     m_okButton->setEnabled(true);
-    inform(pswText(394), pswText(kTextOmsLoginLate));
+    tell(pswText(394), pswText(kTextOmsLoginLate));
+}
+
+void TradePswDialog::tell(const QString& title, const QString& text)
+{
+    inform(title, text);
+    // The box had the keyboard: it comes back to this dialog, where the user goes on.
+    if (isVisible()) {
+        activateWindow();
+        raise();
+    }
+}
+
+void TradePswDialog::webLoginLate()
+{
+    if (m_webRequest == 0) return;
+    // Its answer, should it still come, is no longer this dialog's: OK starts a new login.
+    m_webRequest = 0;
+    forgetPassword();
+    m_okButton->setEnabled(true);
+    tell(pswText(394), pswText(kTextNoAnswerInTime));
 }
 
 void TradePswDialog::leaveOmsLogin()
@@ -293,10 +326,11 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
     if (request == QLatin1String("tradeLogin")) {
         if (!ownWebAnswer(answer)) return;
         m_webRequest = 0;
+        m_webTimer->stop();
         if (answer.at(0) != QLatin1String("0")) {
             forgetPassword();
             m_okButton->setEnabled(true);
-            inform(pswText(593), BindDialog::transportFailureText(answer.at(0)));
+            tell(pswText(593), BindDialog::transportFailureText(answer.at(0)));
             return;
         }
         const QString code = answer.at(1);
@@ -315,7 +349,7 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
         if (code != QLatin1String("0")) {
             forgetPassword();
             m_okButton->setEnabled(true);
-            inform(pswText(394), BindDialog::webRefusalText(answer.at(2), code));
+            tell(pswText(394), BindDialog::webRefusalText(answer.at(2), code));
             return;
         }
         if (SystemSingleton::getInstance()->getFristLogin()) {
@@ -333,7 +367,7 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
         const int r = omsLogin(m_accountEdit->text(), m_pendingPassword);
         forgetPassword();
         if (r != 0) {
-            inform(pswText(394), pswText(608) + QStringLiteral("(") + QString::number(r) + QStringLiteral(")"));
+            tell(pswText(394), pswText(608) + QStringLiteral("(") + QString::number(r) + QStringLiteral(")"));
             m_okButton->setEnabled(true);
             return;
         }
@@ -356,9 +390,9 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
     }
     if (request == QLatin1String("getTradeVerifyCode")) {
         if (answer.at(0) != QLatin1String("0") || answer.at(1) != QLatin1String("0") || answer.at(2).isEmpty()) return;
-        const QPixmap picture = decodePicture(answer.at(2));
+        const QPixmap picture = decodePicture(answer.at(2), m_pictureLabel->size());
         if (picture.isNull()) {
-            inform(pswText(394), pswText(kTextPictureTooLarge));
+            tell(pswText(394), pswText(kTextPictureTooLarge));
             return;
         }
         layoutRows(true);
@@ -369,9 +403,9 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
     }
 }
 
-QPixmap TradePswDialog::decodePicture(const QString& base64)
+QPixmap TradePswDialog::decodePicture(const QString& base64, const QSize& fieldSize)
 {
-    return QPixmap::fromImage(decodePictureCode(base64, kMaxPictureBytes, kMaxPictureSide));
+    return QPixmap::fromImage(decodePictureCode(base64, kMaxPictureBytes, kMaxPictureSide, fieldSize));
 }
 
 void TradePswDialog::onOmsLogin(int code, const QString& message)
@@ -387,7 +421,7 @@ void TradePswDialog::onOmsLogin(int code, const QString& message)
         QString text = OmsErrorMessage::errorMsg(QString::number(code)).trimmed();
         if (text.isEmpty()) text = message.trimmed();
         if (text.isEmpty()) text = pswText(kTextLoginNoReason).arg(code);
-        inform(pswText(394), text);
+        tell(pswText(394), text);
         return;
     }
     emit sigClose(true);

@@ -3,6 +3,7 @@
 #include <SarvikChartLib/BaseDialog.h>
 
 #include <QPointer>
+#include <QSize>
 #include <QVector>
 
 #include <functional>
@@ -44,11 +45,17 @@ public:
     // How long the order system may take to answer its login before the user is told.
     void setOmsLoginLimit(int milliseconds) { m_omsLimitMs = milliseconds; }
     static constexpr int kOmsLoginLimitMs = 15000;
+    // How long the web login may take from the press, whatever waits before it on the
+    // channel's thread; past it the user is told and its late answer is dropped.
+    void setWebLoginLimit(int milliseconds) { m_webLimitMs = milliseconds; }
+    static constexpr int kWebLoginLimitMs = 12000;
+    static constexpr int kTextNoAnswerInTime = 9740;
     static constexpr int kTextOmsLoginLate = 9162;
     static constexpr int kTextDeviceBound = 9163;
     bool deviceBound() const { return m_deviceBound; }
-    // Decodes a Base64 picture code within the limits; null when refused.
-    static QPixmap decodePicture(const QString& base64);
+    // Decodes a Base64 picture code within the limits; null when refused. A picture without a
+    // size of its own takes fieldSize, the picture label's.
+    static QPixmap decodePicture(const QString& base64, const QSize& fieldSize = QSize(40, 29));
 
     QLineEdit* accountEdit() const { return m_accountEdit; }
     QLineEdit* passwordEdit() const { return m_passwordEdit; }
@@ -91,6 +98,9 @@ private:
     // Whether a "tradeLogin" answer is the answer to this dialog's request in hand.
     bool ownWebAnswer(const QVector<QString>& answer) const;
     void omsLoginLate();
+    void webLoginLate();
+    // The information box, then the keyboard back in this dialog.
+    void tell(const QString& title, const QString& text);
     void leaveOmsLogin();
 
     QLineEdit* m_accountEdit;
@@ -112,4 +122,6 @@ private:
     bool m_omsPending = false;
     int m_omsLimitMs = kOmsLoginLimitMs;
     QTimer* m_omsTimer = nullptr;
+    int m_webLimitMs = kWebLoginLimitMs;
+    QTimer* m_webTimer = nullptr;
 };

@@ -49,6 +49,14 @@ public:
     static QString userFolderName(const QString& userName);
     // The log configuration written for a version folder and level.
     static QByteArray logConfiguration(const QString& logRoot, const QString& level);
+    // The environment variable naming the configuration folder (with its final "/"), set
+    // before logging starts; the log configuration names its log through it.
+    static constexpr const char* kLogFolderVariable = "SARVIK_CONFIG_FOLDER";
+    static QString logFolderVariable();
+    // An existing log configuration whose log is named by an absolute path in a configuration
+    // folder of this version (this one, or the one it was copied or moved from) names it
+    // through the folder variable instead; true when the file was rewritten.
+    static bool keepLogPathRelative(const QString& path, const QString& rootDir);
 
 private:
     SettingSingleton();

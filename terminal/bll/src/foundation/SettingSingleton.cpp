@@ -1,4 +1,5 @@
 #include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/SettingsFileCheck.h>
 
 #include <SarvikBLL/IWebServices.h>
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -21,6 +22,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 #include <filesystem>
@@ -84,6 +87,11 @@ void SettingSingleton::Initialize()
     makDir();
     m_logLevel = m_version.contains(QStringLiteral("Beta"), Qt::CaseSensitive) ? QStringLiteral("debug") : QStringLiteral("fatal");
     creatLogConfigFile();
+    // Once the log is up: a damaged file is reported there and kept aside.
+    SettingsFileCheck::check(m_appIni);
+    SettingsFileCheck::check(QString::fromStdString(PlatformOs::configHome()) + QStringLiteral("/QtProject.conf"));
+    SettingsFileCheck::checkFolder(m_dataDir, false);
+    SettingsFileCheck::checkFolder(m_logRoot + QStringLiteral("Log"), true);
     creatOverlayColor();
     removeOtherVersions();
     DelFile();
@@ -107,6 +115,31 @@ void SettingSingleton::makDir()
     m_logRoot = m_rootDir;
 }
 
+QString SettingSingleton::logFolderVariable()
+{
+    return QStringLiteral("${%1}").arg(QLatin1String(kLogFolderVariable));
+}
+
+bool SettingSingleton::keepLogPathRelative(const QString& path, const QString& rootDir)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QString text = QString::fromUtf8(in.readAll());
+    in.close();
+    // The log's own names written as absolute paths of a configuration folder of this version,
+    // this one or the one it was copied from: "<...>/<version>/Log/log.log...".
+    const QString version = QDir(rootDir).dirName();
+    const QRegularExpression absolute(QStringLiteral("value=\"(/[^\"]*/%1/)(Log/log\\.log[^\"]*)\"")
+                                          .arg(QRegularExpression::escape(version)));
+    QString kept = text;
+    kept.replace(absolute, QStringLiteral("value=\"%1\\2\"").arg(logFolderVariable()));
+    if (kept == text) return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(kept.toUtf8());
+    return out.commit();
+}
+
 QByteArray SettingSingleton::logConfiguration(const QString& logRoot, const QString& level)
 {
     // log4cxx's DOM configurator takes the log4j:configuration element as the document's root,
@@ -115,7 +148,13 @@ QByteArray SettingSingleton::logConfiguration(const QString& logRoot, const QStr
     // The appenders write on the logging thread: log4cxx 1.0's AsyncAppender formats an event
     // after its thread may have ended and reads the thread's name from that thread's storage,
     // which crashes the process as soon as a short-lived thread has logged.
-    const QString file = xmlEscaped(logRoot + QStringLiteral("Log/log.log"));
+    // A log inside the configuration folder is named relative to it, through the variable the
+    // terminal sets to that folder before logging starts: a copied or moved folder logs into
+    // itself. A log root elsewhere is named as it is.
+    const QString folder = logFolderVariable();
+    const QString file = logRoot == QString::fromLocal8Bit(qgetenv(kLogFolderVariable))
+                             ? folder + QStringLiteral("Log/log.log")
+                             : xmlEscaped(logRoot + QStringLiteral("Log/log.log"));
     QString xml;
     xml += QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
     xml += QStringLiteral("<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n");
@@ -171,9 +210,13 @@ QByteArray SettingSingleton::logConfiguration(const QString& logRoot, const QStr
 void SettingSingleton::creatLogConfigFile()
 {
     const QString path = m_rootDir + m_logConfigName;
+    // The configuration folder, as the log's path names it.
+    qputenv(kLogFolderVariable, m_rootDir.toLocal8Bit());
     if (!QFile::exists(path)) {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) file.write(logConfiguration(m_logRoot, m_logLevel));
+    } else {
+        keepLogPathRelative(path, m_rootDir);
     }
     try {
         QV::Base::Common::commonLibInit(path.toUtf8().constData());
@@ -255,6 +298,9 @@ void SettingSingleton::InitializeCurrentUserData()
     QDirOrQFileHelper::isDirExist(m_currentUserDir);
     m_currentUserIni = m_currentUserDir + QStringLiteral("/config.ini");
     m_positionIni = m_currentUserDir + QStringLiteral("/possize3.ini");
+    SettingsFileCheck::check(m_currentUserIni);
+    SettingsFileCheck::check(m_positionIni);
+    SettingsFileCheck::checkFolder(m_currentUserDir, false);
     creatDB();
     setUserConfig();
 }

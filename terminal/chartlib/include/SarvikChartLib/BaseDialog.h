@@ -24,6 +24,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Escape runs the ×'s action; Enter the default button (QDialog's own handling).
+    void keyPressEvent(QKeyEvent* event) override;
+    // A modal dialog takes the keyboard as it opens.
+    void showEvent(QShowEvent* event) override;
 
 protected slots:
     virtual void onClose();

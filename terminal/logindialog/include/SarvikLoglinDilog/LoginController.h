@@ -75,10 +75,14 @@ signals:
     // Just before the failure's sendMessage when the web login got no answer (down, frozen,
     // unverified): the form may try again by itself, unlike after a refusal.
     void sendUnanswered();
+    // Before sendMessage of a failure: the web login was accepted and the quote server then
+    // failed or stayed silent (the server cut off or restarting); the form resumes by itself.
+    void sendQuoteLost();
 
 private:
     void onQuoteAuthenticated(int state);
-    void finish(unsigned attempt, bool ok, const QString& text, bool unanswered = false);
+    enum class Failure { Other, Unanswered, QuoteLost };
+    void finish(unsigned attempt, bool ok, const QString& text, Failure failure = Failure::Other);
     void startFiles();
     void downloadPicture();
 

@@ -27,6 +27,8 @@ public:
     QString currentLinkName() const { return m_currentLinkName; }
     LabelComboBox* combo() const { return m_combo; }
     QListWidget* lineList() const { return m_list; }
+    QPushButton* okButton() const { return m_okBtn; }
+    QPushButton* cancelButton() const { return m_cancelBtn; }
 
 signals:
     void sendClose();

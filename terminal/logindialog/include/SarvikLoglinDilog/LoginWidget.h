@@ -44,6 +44,14 @@ public:
     // answer (default 10 s).
     void setAutoRetry(int milliseconds) { m_autoRetryMs = milliseconds; }
     static constexpr int kAutoRetryMs = 10000;
+    // How long a form that logs in by itself waits, from its showing, for the outcome before
+    // it says that the server did not answer in time (it goes on trying). For every form
+    // made after the call (default 12 s).
+    static void setAutoNoticeLimit(int milliseconds);
+    static constexpr int kAutoNoticeMs = 12000;
+    QPushButton* loginButton() const { return m_loginBtn; }
+    // Gives the keyboard focus back to the form: the first empty field, else the password.
+    void focusForm();
 
 signals:
     void sendLoadArea();
@@ -106,7 +114,11 @@ private:
     int m_autoRetryMs = kAutoRetryMs;
     // The last attempt's web login got no answer: an automatic login tries again.
     bool m_unanswered = false;
+    bool m_quoteLost = false;
+    bool m_resumeAfterQuoteLoss = false;
     QTimer* m_autoRetry = nullptr;
+    QTimer* m_autoNotice = nullptr;
+    bool m_autoNoticeArmed = false;
     // The instrument-file thread's progress reports pass this; closing shuts it first.
     std::shared_ptr<ProgressGate> m_progressGate;
     bool m_loadingView = false;

@@ -19,6 +19,8 @@ public:
     // One second of the countdown (the timer's step).
     void tick();
     static QString termsText();
+    QPushButton* agreeButton() const { return m_agree; }
+    QCheckBox* acceptBox() const { return m_box; }
 
 signals:
     void judgetime();

@@ -38,6 +38,13 @@ StartupOutageDialog::StartupOutageDialog(const QString& failure, Attempt attempt
     buttons->addStretch();
     m_retry->setObjectName(QStringLiteral("systemBtn"));
     m_exit->setObjectName(QStringLiteral("cancelButton"));
+    // Buttons of the terminal's dialogs, not chips of bare text: the message boxes' size, wider
+    // for a longer text.
+    for (QPushButton* b : {m_retry, m_exit}) {
+        b->ensurePolished();
+        b->setFixedSize(qMax(80, b->fontMetrics().horizontalAdvance(b->text()) + 24), 30);
+    }
+    m_exit->setAutoDefault(false);
     buttons->addWidget(m_retry);
     buttons->addWidget(m_exit);
     layout->addLayout(buttons);
@@ -83,7 +90,9 @@ void StartupOutageDialog::showFailure(const QString& failure)
 {
     m_message->setText(text(kTextCannotStart).arg(failure).arg((m_retryMs + 999) / 1000));
     m_retry->setEnabled(true);
-    m_timer->start(m_retryMs);
+    // "Every n seconds" from try to try: the time the last try took counts.
+    const qint64 spent = m_sinceTry.isValid() ? m_sinceTry.elapsed() : 0;
+    m_timer->start(int(qMax<qint64>(0, m_retryMs - spent)));
 }
 
 void StartupOutageDialog::tryAgain()
@@ -92,6 +101,7 @@ void StartupOutageDialog::tryAgain()
     m_timer->stop();
     m_retry->setEnabled(false);
     m_message->setText(text(kTextTrying));
+    m_sinceTry.start();
     auto result = std::make_shared<QString>();
     Attempt attempt = m_attempt;
     m_worker = QThread::create([attempt, result] { *result = attempt(); });

@@ -2,6 +2,8 @@
 
 #include <SarvikChartLib/BaseDialog.h>
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 class QLabel;
@@ -61,4 +63,7 @@ private:
     QTimer* m_timer;
     QThread* m_worker = nullptr;
     bool m_closed = false;
+    // Since the last try started: the next starts the interval after it, however long a
+    // silent server kept it.
+    QElapsedTimer m_sinceTry;
 };

@@ -10,6 +10,7 @@
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/SarvikBLL.h>
 #include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/SettingsFileCheck.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
 #include <SarvikBLL/Utility.h>
@@ -19,6 +20,8 @@
 #include <SarvikChartLib/FramePacer.h>
 #include <SarvikChartLib/HeapTrimmer.h>
 #include <SarvikChartLib/Initialize.h>
+#include <SarvikChartLib/MessageDialog.h>
+#include <SharedGlobals/ScreensDpi.h>
 #include <SarvikCommon/ReceiveNomalHeader.h>
 #include <SarvikCommon/ReceiveVersionData.h>
 #include <SarvikCommon/ResponseJsonTemplate.h>
@@ -97,6 +100,16 @@ void applicationFont()
     font.setPixelSize(12);
     font.setBold(false);
     QApplication::setFont(font);
+}
+
+// Named once each: a settings file kept aside as damaged, a folder where nothing can be saved
+// or logged.
+void tellSettingsProblems()
+{
+    for (const QString& text : SettingsFileCheck::takeUntoldTexts()) {
+        logWarn(text);
+        showInfo(LTranslater::getTranstext(394), text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
+    }
 }
 
 bool agreementAccepted()
@@ -251,12 +264,23 @@ public:
 
 } // namespace
 
+QString StationStartup::installationSettings()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/deployment.ini");
+}
+
 void StationStartup::applyDeploymentSettings()
 {
     QSettings app(SettingSingleton::getInstance()->getAppIni(), QSettings::IniFormat);
-    const QString base = app.value(QStringLiteral("Config/ConfigIniBaseUrl")).toString();
+    // What the application file lost (damaged, removed) comes from the installation's own.
+    const QSettings installed(installationSettings(), QSettings::IniFormat);
+    auto value = [&](const QString& key) {
+        const QString v = app.value(key).toString();
+        return v.isEmpty() ? installed.value(key).toString() : v;
+    };
+    const QString base = value(QStringLiteral("Config/ConfigIniBaseUrl"));
     if (!base.isEmpty()) SystemSingleton::getInstance()->setConfigIniBaseUrl(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'));
-    const QString ca = app.value(QStringLiteral("Config/ExtraCaFile")).toString();
+    const QString ca = value(QStringLiteral("Config/ExtraCaFile"));
     if (!ca.isEmpty()) WebBasisSettings::setExtraCaFile(QFile::encodeName(ca).toStdString());
 }
 
@@ -304,6 +328,7 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
     logging.emplace(SettingSingleton::getInstance()->getRootDir() + QStringLiteral("config.xml"));
     Initialize::INITIALIZE(0);
     applyDeploymentSettings();
+    tellSettingsProblems();
 
     const auto word = StartupRules::restartWord(QCoreApplication::arguments());
     const bool languageRestart = word == StartupRules::RestartWord::Language;
@@ -350,6 +375,8 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
         return fail(true);
     }
 
+    // The user's own files were read at the login.
+    tellSettingsProblems();
     SystemSingleton* system = SystemSingleton::getInstance();
     system->setMainThreadId(QThread::currentThreadId());
     crash->setLogin(system->getHeader(), system->getHttpHost(), serverClock.now(), system->getuser_name(),

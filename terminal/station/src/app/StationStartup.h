@@ -23,4 +23,7 @@ public:
     // The application ini's deployment settings: the configuration server's base address
     // ("Config"/"ConfigIniBaseUrl") and an extra authority file ("Config"/"ExtraCaFile").
     static void applyDeploymentSettings();
+    // The installation's copy of the deployment settings ("deployment.ini" beside the program),
+    // read for what the application file does not hold.
+    static QString installationSettings();
 };

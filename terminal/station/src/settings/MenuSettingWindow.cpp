@@ -124,6 +124,8 @@ MenuSettingWindow::MenuSettingWindow(int page) : BaseDialog(nullptr), m_initialP
     m_save = new QPushButton(LTranslater::getTranstext(12), this);
     m_save->setObjectName(QStringLiteral("systemBtn"));
     m_save->setFixedSize(80, 30);
+    // Enter saves, whichever field has the focus; Escape does what the × does.
+    m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &MenuSettingWindow::SlotSaveData);
 }
 

@@ -9,12 +9,17 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -60,6 +65,50 @@ TEST_F(StartupOutageDialogTest, SaysWhatFailedAndGoesOnOnceAnAutomaticTrySucceed
     EXPECT_EQ(tries.count.load(), 2) << "one failed try said, then the one that answered";
     EXPECT_TRUE(tries.offGuiThread.load());
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// A silent server keeps each try for a while: the tries still start the said interval apart,
+// not the interval after the try ended.
+TEST_F(StartupOutageDialogTest, TriesStartTheSaidIntervalApartHoweverLongEachTakes)
+{
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> starts;
+    StartupOutageDialog::Attempt slow = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            starts.push_back(std::chrono::steady_clock::now());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // the silent server
+        return QStringLiteral("no answer");
+    };
+    StartupOutageDialog dialog(QStringLiteral("no answer"), slow, 1200);
+    dialog.show();
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return starts.size() >= 3;
+    }, 20000));
+    dialog.reject();
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(starts[2] - starts[1]).count();
+    EXPECT_GE(apart, 1100);
+    EXPECT_LT(apart, 1900) << "the next try waited the whole interval after the last one ended";
+}
+
+// Retry and Exit are buttons of the terminal's size, their texts inside with room to spare;
+// Enter retries.
+TEST_F(StartupOutageDialogTest, RetryAndExitAreWholeButtons)
+{
+    Tries tries;
+    StartupOutageDialog dialog(QStringLiteral("no answer"), tries.attempt(), 60000);
+    dialog.show();
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        if (b->objectName() == QLatin1String("closeBtn")) continue;
+        EXPECT_GE(b->height(), 28) << b->text().toStdString();
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 20) << b->text().toStdString();
+    }
+    QTest::keyClick(dialog.messageLabel(), Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return tries.count.load() == 1; }, 5000)) << "Enter did not retry";
+    EXPECT_TRUE(waitFor([&] { return !dialog.trying(); }, 5000));
 }
 
 TEST_F(StartupOutageDialogTest, RetryTriesAtOnceAndExitEnds)

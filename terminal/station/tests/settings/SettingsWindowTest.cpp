@@ -172,6 +172,20 @@ TEST_F(SettingsWindowTest, SaveWritesEveryPageToItsStoreAndCloses)
     EXPECT_FALSE(appValue(QStringLiteral("Language/lan")).isValid());
 }
 
+// Enter in a field saves what was typed, as OK does: it never presses the title's ×.
+TEST_F(SettingsWindowTest, EnterInAFieldSavesAsOkDoes)
+{
+    SettingsDriver d(3);
+    QLineEdit* minutes = d.window->lockPage()->minutesField();
+    minutes->clear();
+    QTest::keyClicks(minutes, QStringLiteral("45"));
+    QTest::keyClick(minutes, Qt::Key_Return);
+    EXPECT_EQ(d.result, QDialog::Accepted);
+    EXPECT_EQ(userValue(QStringLiteral("Setting/sleeptime")).toInt(), 45);
+    EXPECT_EQ(SystemSingleton::getInstance()->getTradingLockTime(), 45);
+    EXPECT_TRUE(d.window->saveButton()->isDefault());
+}
+
 TEST_F(SettingsWindowTest, ARestartIsAskedOnceWhenTheColourOrTheLanguageChanged)
 {
     struct Case {
@@ -239,6 +253,8 @@ TEST_F(SettingsWindowTest, EveryOtherWayOfClosingSavesNothing)
          [](SettingsDriver& d) { QTest::mouseClick(d.window->findChild<QPushButton*>(QStringLiteral("closeBtn")), Qt::LeftButton); },
          QDialog::Rejected, 0},
         {"layout restore", [](SettingsDriver& d) { d.window->layoutPage()->restoreButton()->click(); }, QDialog::Accepted, 0},
+        {"Escape", [](SettingsDriver& d) { QTest::keyClick(d.window->lockPage()->minutesField(), Qt::Key_Escape); },
+         QDialog::Rejected, 0},
     };
     // No reset address, whatever configuration an earlier test of the program loaded: the
     // password link then opens nothing.

@@ -721,12 +721,12 @@ std::map<std::string, Handler> makeHandlers()
         if (!session)
             return refuse(s, c, WS::NotLoggedIn, "not logged in");
         if (!u || u->tradePassword.empty())
-            return refuse(s, c, WS::WrongTradePassword, "wrong account or trade password");
+            return refuse(s, c, WS::WrongTradePassword, "Wrong account or trade password.");
         std::string plain;
         if (!unprotect(str(login, "password"), u->fundsAccount + u->fundsAccount, plain))
             return refuse(s, c, WS::BadProtectedField, "password field does not decrypt");
         if (plain != u->tradePassword || !passwordSigned(c.header, md5Upper(u->tradePassword)))
-            return refuse(s, c, WS::WrongTradePassword, "wrong account or trade password");
+            return refuse(s, c, WS::WrongTradePassword, "Wrong account or trade password.");
         auto pic = s.pictureCodes.find(u->fundsAccount);
         if (pic != s.pictureCodes.end() && pic->second != str(c.data, "verify_code"))
             return refuse(s, c, WS::WrongVerifyCode, "wrong picture code");
@@ -746,7 +746,7 @@ std::map<std::string, Handler> makeHandlers()
         const std::string material = (str(login, "account") + str(login, "trade_adapter") + "0000000000000000").substr(0, 16);
         std::string plain;
         if (!u || !unprotect(str(login, "password"), material, plain) || plain != u->tradePassword)
-            return refuse(s, c, WS::WrongTradePassword, "wrong account or trade password");
+            return refuse(s, c, WS::WrongTradePassword, "Wrong account or trade password.");
         QJsonObject r;
         r["account"] = q(u->fundsAccount);
         r["type"] = q(u->fundsType);
@@ -800,8 +800,12 @@ std::map<std::string, Handler> makeHandlers()
         const std::string code = s.nextCode().substr(2);
         s.pictureCodes[account] = code;
         QJsonObject r;
-        // A picture in the answer's form: an image as Base64 text (here the code as an SVG).
-        const QByteArray svg = QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><text y='12'>")
+        // A picture in the answer's form: an image as Base64 text (here the code as an SVG of the
+        // size the real service's pictures have, dark digits on white).
+        const QByteArray svg = QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='80' height='32'"
+                                          " viewBox='0 0 80 32'><rect width='80' height='32' fill='#ffffff'/>"
+                                          "<text x='6' y='24' font-family='monospace' font-size='22'"
+                                          " fill='#1a1a1a'>")
             + QByteArray::fromStdString(code) + "</text></svg>";
         r["verify_code"] = QString::fromLatin1(svg.toBase64());
         return answer(c, r);

@@ -1,0 +1,133 @@
+#include <SarvikBLL/SettingsFileCheck.h>
+
+#include <QV/Base/Common/Log.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryFile>
+#include <QFile>
+#include <QList>
+#include <QMutex>
+#include <QSaveFile>
+#include <QTextCodec>
+
+namespace {
+
+struct Untold {
+    int text;
+    QString first, second;
+};
+QMutex g_mutex;
+QList<Untold> g_untold;
+QStringList g_toldFolders;
+
+void checkWarn(const std::string& message)
+{
+    if (QV::Base::Common::Log::isWarnEnabled(""))
+        QV::Base::Common::Log::warn("", "SettingsFileCheck", __func__, __LINE__, message);
+}
+
+// One line as Qt writes it: valid UTF-8 without control characters, a group, a key with its
+// value, or a comment; blank lines pass.
+bool lineReadable(const QByteArray& raw)
+{
+    QByteArray line = raw;
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.trimmed().isEmpty()) return true;
+    for (char c : line)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) return false;
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(line.constData(), line.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0) return false;
+    const QByteArray t = line.trimmed();
+    if (t.startsWith('[')) return t.endsWith(']');
+    if (t.startsWith(';') || t.startsWith('#')) return true;
+    return t.indexOf('=') > 0;
+}
+
+} // namespace
+
+bool SettingsFileCheck::isWhole(const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) return true;
+    // Qt ends every line, the last one too: a file that stops inside a line was cut.
+    if (!bytes.endsWith('\n')) return false;
+    for (const QByteArray& line : bytes.split('\n'))
+        if (!lineReadable(line)) return false;
+    return true;
+}
+
+QString SettingsFileCheck::check(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return QString();
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (isWhole(bytes)) return QString();
+    const QString copy = path + QStringLiteral(".damaged");
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy)) {
+        checkWarn("settings file damaged, no copy kept aside: " + path.toStdString());
+        return QString();
+    }
+    // What could be read stays: every readable line up to the last whole one.
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!bytes.endsWith('\n') && !lines.isEmpty()) lines.removeLast();
+    QByteArray kept;
+    for (const QByteArray& line : lines)
+        if (lineReadable(line) && !line.trimmed().isEmpty()) kept += line + '\n';
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(kept) != kept.size() || !out.commit())
+        checkWarn("settings file damaged, not replaced: " + path.toStdString());
+    checkWarn("settings file damaged, kept aside as " + copy.toStdString());
+    QMutexLocker lock(&g_mutex);
+    g_untold.append({kTextDamaged, path, copy});
+    return copy;
+}
+
+bool SettingsFileCheck::checkFolder(const QString& folder, bool forLog, QString* why)
+{
+    QString reason;
+    QDir().mkpath(folder);
+    {
+        // A file of some size, flushed: a full disk takes the name and refuses the bytes.
+        QTemporaryFile probe(folder + QStringLiteral("/.write-check-XXXXXX"));
+        if (!probe.open()) {
+            reason = probe.errorString();
+        } else {
+            const QByteArray block(4096, '\n');
+            if (probe.write(block) != block.size() || !probe.flush()) reason = probe.errorString();
+        }
+    }
+    if (why) *why = reason;
+    if (reason.isEmpty()) return true;
+    checkWarn(std::string(forLog ? "log" : "settings") + " folder cannot be written: " + folder.toStdString() + ": " +
+              reason.toStdString());
+    QMutexLocker lock(&g_mutex);
+    const QString key = (forLog ? QStringLiteral("log:") : QStringLiteral("set:")) + folder;
+    if (!g_toldFolders.contains(key)) {
+        g_toldFolders << key;
+        g_untold.append({forLog ? kTextCannotLog : kTextCannotSave, folder, reason});
+    }
+    return false;
+}
+
+QStringList SettingsFileCheck::takeUntold()
+{
+    QMutexLocker lock(&g_mutex);
+    QStringList out;
+    for (const Untold& u : g_untold)
+        out << u.first + (u.text == kTextDamaged ? QStringLiteral(" -> ") : QStringLiteral(": ")) + u.second;
+    g_untold.clear();
+    return out;
+}
+
+QStringList SettingsFileCheck::takeUntoldTexts()
+{
+    QMutexLocker lock(&g_mutex);
+    QStringList out;
+    for (const Untold& u : g_untold) out << LTranslater::getTranstext(u.text).arg(u.first, u.second);
+    g_untold.clear();
+    return out;
+}
