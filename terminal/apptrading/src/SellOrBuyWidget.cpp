@@ -54,7 +54,7 @@ SellOrBuyWidget::SellOrBuyWidget(QWidget* parent)
 void SellOrBuyWidget::switchInstrument(const Market::Quote::InstrumentKey& key)
 {
     {
-        QWriteLocker locker(&lock);
+        std::unique_lock<std::shared_mutex> locker(lock);
         m_key = key;
         m_hasKey = true;
         for (auto* side : {&asks, &bids}) {
@@ -71,20 +71,20 @@ void SellOrBuyWidget::switchInstrument(const Market::Quote::InstrumentKey& key)
 
 Market::Quote::InstrumentKey SellOrBuyWidget::currentKey() const
 {
-    QReadLocker locker(&lock);
+    std::shared_lock<std::shared_mutex> locker(lock);
     return m_key;
 }
 
 bool SellOrBuyWidget::hasInstrument() const
 {
-    QReadLocker locker(&lock);
+    std::shared_lock<std::shared_mutex> locker(lock);
     return m_hasKey;
 }
 
 void SellOrBuyWidget::clearLevels()
 {
     {
-        QWriteLocker locker(&lock);
+        std::unique_lock<std::shared_mutex> locker(lock);
         for (auto* side : {&asks, &bids}) {
             for (LadderLevel& l : *side) {
                 l.priceText = l.volumeText = QStringLiteral("--");
@@ -129,7 +129,7 @@ bool SellOrBuyWidget::updateLevels(const SimulationTradeSellBuyStruct& book, con
                                    int followType)
 {
     {
-        QWriteLocker locker(&lock);
+        std::unique_lock<std::shared_mutex> locker(lock);
         if (!m_hasKey || !sameKey(key, m_key)) return false;
         const int n = qMin(qMin(book.sell.size(), book.buy.size()), 5);
         for (int j = 0; j < n; ++j) {
@@ -148,7 +148,7 @@ void SellOrBuyWidget::slotFlashTimeout()
 {
     flashTimer->stop();
     {
-        QWriteLocker locker(&lock);
+        std::unique_lock<std::shared_mutex> locker(lock);
         for (LadderLevel& l : asks) l.volumeChange = 0;
         for (LadderLevel& l : bids) l.volumeChange = 0;
     }
@@ -159,25 +159,25 @@ bool SellOrBuyWidget::isFlashing() const { return flashTimer->isActive(); }
 
 double SellOrBuyWidget::firstAsk() const
 {
-    QReadLocker locker(&lock);
+    std::shared_lock<std::shared_mutex> locker(lock);
     return asks[0].price;
 }
 
 double SellOrBuyWidget::firstBid() const
 {
-    QReadLocker locker(&lock);
+    std::shared_lock<std::shared_mutex> locker(lock);
     return bids[0].price;
 }
 
 LadderLevel SellOrBuyWidget::askLevel(int i) const
 {
-    QReadLocker locker(&lock);
+    std::shared_lock<std::shared_mutex> locker(lock);
     return i >= 0 && i < 5 ? asks[i] : LadderLevel();
 }
 
 LadderLevel SellOrBuyWidget::bidLevel(int i) const
 {
-    QReadLocker locker(&lock);
+    std::shared_lock<std::shared_mutex> locker(lock);
     return i >= 0 && i < 5 ? bids[i] : LadderLevel();
 }
 
@@ -210,7 +210,7 @@ void SellOrBuyWidget::updateRects()
     const int X = L + B + 15;
     const int C = qMax(0, (W - X - 5) / 2);
     m_backgroundValid = false;
-    QWriteLocker locker(&lock);
+    std::unique_lock<std::shared_mutex> locker(lock);
     rowHeight = rh;
     askLabels.clear();
     bidLabels.clear();
@@ -236,7 +236,7 @@ void SellOrBuyWidget::mousePressEvent(QMouseEvent* event)
     double value = 0;
     int kind = 0;  // 1 price, 2 volume
     {
-        QReadLocker locker(&lock);
+        std::shared_lock<std::shared_mutex> locker(lock);
         for (int k = 0; k < 5 && !kind; ++k) {
             for (const LadderLevel* l : {&asks[k], &bids[k]}) {
                 if (l->priceCell.contains(p)) {
@@ -300,7 +300,7 @@ void SellOrBuyWidget::paintEvent(QPaintEvent*)
     const bool redUp = Utility::getRedisUp();
     const QString askText = LTranslater::getTranstext(724);
     const QString bidText = LTranslater::getTranstext(723);
-    QReadLocker locker(&lock);
+    std::shared_lock<std::shared_mutex> locker(lock);
     const qreal ratio = devicePixelRatioF();
     const QString texts = askText + QChar(0) + bidText;
     if (!m_backgroundValid || texts != m_backgroundTexts || m_background.devicePixelRatioF() != ratio ||

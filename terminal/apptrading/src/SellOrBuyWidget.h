@@ -7,11 +7,11 @@
 #include <QFont>
 #include <QPen>
 #include <QPixmap>
-#include <QReadWriteLock>
 #include <QRect>
 #include <QWidget>
 
 #include <atomic>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -89,7 +89,8 @@ private:
     QPixmap greenMark, redMark;
     std::vector<std::pair<QRect, QRect>> askLabels, bidLabels;
     std::vector<LadderLevel> asks, bids;
-    mutable QReadWriteLock lock;
+    // A standard lock: the thread checker sees its hand-overs, which it cannot in Qt's own.
+    mutable std::shared_mutex lock;
     Market::Quote::InstrumentKey m_key;
     bool m_hasKey = false;
     // At most one queued refresh waits for the GUI thread, however fast books arrive.
