@@ -303,7 +303,15 @@ void SarvikQuoteTable::slotBlockChanged(QString name, BlockItemPtr block, bool o
     StockSearch firstChosen;
     if (block && firstSelection) {
         firstSelection = false;
+        // A stock chosen before that this block does not list (an index opened on another page,
+        // a code the block dropped) would put the order book on a stock no row stands for: the
+        // block's first row is chosen instead, as on a first start.
+        bool choiceListed = false;
         if (firstChoice.kind != StockSearch::KindNone) {
+            std::unique_lock<std::recursive_mutex> lock(dataMutex);
+            choiceListed = records.contains(rowKey(firstChoice.code, firstChoice.exchange));
+        }
+        if (choiceListed) {
             firstChosen = firstChoice;
         } else if (!rowKeys.isEmpty()) {
             const auto& first = block->m_Contracts.front();

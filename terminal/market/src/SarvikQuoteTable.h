@@ -53,7 +53,8 @@ public:
     void reloadFontSize();
     StockSearch firstStock() const;
     // The stock the first block shown selects in place of its first row: the one the user
-    // chose before the page was last closed (none: the first row). GUI thread.
+    // chose before the page was last closed (none, or one the block does not list: the first
+    // row). GUI thread.
     void setFirstChoice(const StockSearch& stock) { firstChoice = stock; }
     // True while the first block's own selection is being announced (sigMouclick), which is
     // the table's choice rather than the user's.

@@ -9,13 +9,18 @@
 #include "SarvikQuoteTable.h"
 #include "SarvikQuoteTableHeader.h"
 #include "SecondTierWidget.h"
+#include "EmbeddedWidget.h"
 
 #include "LoggedInCentre.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/MarketChannel.h>
 #include <SarvikBLL/OptionStockCache.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/SystemSingleton.h>
+#include <SarvikSignalStock/DealTableWidget.h>
+#include <SarvikSignalStock/DishWidget.h>
 #include <SarvikChartLib/LableButton.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikCommon/AppUserHighPowerResponse.h>
@@ -26,6 +31,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -90,6 +96,7 @@ protected:
         options.rates.timeShare = options.rates.lists = options.rates.orders = 0;
         Steps steps;
         steps.model = 2;
+        steps.userData = userData;
         ASSERT_TRUE(startBackendAndLogIn("market-backend", options, steps));
         LocalMemoryCache::getInstance()->getOptionStockCache()->loadData();
         page = std::make_unique<SarvikMarket>(nullptr, true);
@@ -145,7 +152,53 @@ protected:
     }
 
     std::unique_ptr<SarvikMarket> page;
+    bool userData = false;
 };
+
+// A start whose user's settings keep the composite index, as the single-stock page leaves them
+// when no stock was ever chosen: the order book opens on the stock the list highlights, with its
+// levels and deals, not on the index beside a list that highlights another row.
+class MarketOnBackendAfterARestart : public MarketOnBackend {
+protected:
+    MarketOnBackendAfterARestart() { userData = true; }
+};
+
+TEST_F(MarketOnBackendAfterARestart, TheOrderBookShowsTheHighlightedRowFilled)
+{
+    page.reset();
+    {
+        QSettings ini(SettingSingleton::getInstance()->getCurrentUserIni(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Stock/Code"), QStringLiteral("000001"));
+        ini.setValue(QStringLiteral("Stock/Exchang"), 5);
+    }
+    ASSERT_NE(StockSearchCache::getInstance()->quickGet(QStringLiteral("000001"), 5).kind, StockSearch::KindNone);
+    PaintWidget::selectedMarketRow = PaintWidget::selectedDragRow = -1;
+    page = std::make_unique<SarvikMarket>(nullptr, true);
+    page->resize(1400, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->SetActivate(true);
+    DishWidget* book = page->orderBook();
+    EmbeddedWidget* strip = table().rowStrip();
+    ASSERT_TRUE(waitFor([&] { return rowsFilled() && book->currentStock().kind != StockSearch::KindNone; }));
+    ASSERT_GT(strip->rowCount(), 0);
+    EXPECT_EQ(book->currentStock().code, strip->row(0)->code()) << book->currentStock().name.toStdString();
+    EXPECT_TRUE(strip->row(0)->isSelectedRow());
+    // The book's levels, found by their class: an index's panel hides them.
+    const auto shownPart = [&](const char* className) {
+        for (QWidget* w : book->findChildren<QWidget*>())
+            if (qstrcmp(w->metaObject()->className(), className) == 0 && w->isVisible() && w->height() > 0) return true;
+        return false;
+    };
+    // The deals are the stock's own: they come only once its deal list was subscribed.
+    const auto dealsShown = [&] {
+        for (DealTableWidget* t : book->findChildren<DealTableWidget*>())
+            if (t->isVisible() && !t->getRows().isEmpty()) return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor([&] { return book->acceptsAnswers() && shownPart("DishLevel") && dealsShown(); }))
+        << "the order book of " << book->currentStock().code.toStdString() << " stayed empty";
+}
 
 TEST_F(MarketOnBackend, EverySortableColumnSortsBothWaysInEachMarketsFirstList)
 {

@@ -298,4 +298,32 @@ TEST_F(MarketRestartTest, TheChosenStockSurvivesARestart)
     EXPECT_EQ(stored("Stock/Code").toString(), QStringLiteral("688999"));
 }
 
+// The stock kept last is one the block does not list: the composite index the single-stock page
+// opens on when nothing was chosen. The order book and the highlight agree on the first row
+// instead of the book showing the index beside a list that highlights another stock.
+TEST_F(MarketRestartTest, AStoredStockTheBlockDoesNotListGivesWayToTheFirstRow)
+{
+    Market::QuoteDef::QuoteInstrumentInfo index = mainlandStock("000001");
+    index.setInt(Market::QuoteDef::QuoteInstrumentInfo::InstrumentTypeAt, 4);
+    StockSearchCache::getInstance()->Initialize(
+        {mainlandStock("600000"), mainlandStock("600036"), mainlandStock("688112"), index});
+    {
+        QSettings ini(SettingSingleton::getInstance()->getCurrentUserIni(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Stock/Code"), QStringLiteral("000001"));
+        ini.setValue(QStringLiteral("Stock/Exchang"), 5);
+    }
+    start();
+    EXPECT_EQ(page->orderBook()->currentStock().code, QStringLiteral("600000"));
+    ASSERT_NE(row(QStringLiteral("600000")), nullptr);
+    EXPECT_TRUE(row(QStringLiteral("600000"))->isSelectedRow());
+    // The page's own choice does not overwrite what the other pages kept.
+    EXPECT_EQ(stored("Stock/Code").toString(), QStringLiteral("000001"));
+
+    // A row clicked now is the book's stock as before.
+    QTest::mouseClick(row(QStringLiteral("600036")), Qt::LeftButton);
+    EXPECT_EQ(page->orderBook()->currentStock().code, QStringLiteral("600036"));
+    EXPECT_TRUE(row(QStringLiteral("600036"))->isSelectedRow());
+    EXPECT_FALSE(row(QStringLiteral("600000"))->isSelectedRow());
+}
+
 } // namespace
