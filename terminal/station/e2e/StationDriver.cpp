@@ -1666,6 +1666,10 @@ private:
             QCoreApplication::processEvents();
             writePanels(QStringLiteral("default"));
             shot(tradingPage(), QStringLiteral("e2e-trading-default"));
+            // The restore says it was done; the notice goes before the next step.
+            auto* notice = anyChild<QWidget>(QStringLiteral("layoutRestoreNotice"));
+            if (!notice) return false;
+            notice->close();
             return true;
         });
         addLogOutStep();

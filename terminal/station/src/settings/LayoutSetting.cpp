@@ -8,12 +8,18 @@
 #include <QPainter>
 #include <QPushButton>
 
+namespace {
+constexpr int kRestoreTipText = 9549;
+} // namespace
+
 LayoutSetting::LayoutSetting(QWidget* parent) : QWidget(parent)
 {
     m_font.setPixelSize(ScreensDpi::getInstance().getFontsize());
     m_restore = new QPushButton(LTranslater::getTranstext(215), this);
     m_restore->setObjectName(QStringLiteral("systemBtn"));
     m_restore->setGeometry(30, 60, 100, 30);
+    // The same command as the title bar's first button: name what it restores.
+    m_restore->setToolTip(LTranslater::getTranstext(kRestoreTipText));
     connect(m_restore, &QPushButton::clicked, this, &LayoutSetting::sigRestore);
 }
 

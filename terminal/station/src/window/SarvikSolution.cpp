@@ -6,6 +6,7 @@
 #include "pages/SarvikMarket.h"
 #include "pages/SarvikSignalStock.h"
 #include "settings/BargainMessage.h"
+#include "settings/ShellNotice.h"
 #include "settings/WebPageOpener.h"
 #include "window/FrameMessage.h"
 #include "window/MainContent.h"
@@ -29,6 +30,7 @@
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/FramelessHelper.h>
+#include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QV/Base/Common/Log.h>
@@ -52,6 +54,9 @@
 namespace {
 
 using QV::Base::Common::Log;
+
+constexpr int kLayoutRestoredText = 9590;
+constexpr int kLayoutNotRestoredText = 9591;
 
 void logInfo(const char* function, int line, const std::string& message)
 {
@@ -273,9 +278,7 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
     connect(m_menuToolWidget, &MenuToolWidget::SigSet, this, [this] {
         if (SarvikAppTrading* trading = tradingPage()) trading->SetSetting();
     });
-    connect(m_menuToolWidget, &MenuToolWidget::sigRestore, this, [this] {
-        if (SarvikAppTrading* trading = tradingPage()) trading->reStore();
-    });
+    connect(m_menuToolWidget, &MenuToolWidget::sigRestore, this, &SarvikSolution::restoreTradingLayout);
     connect(m_menuToolWidget, &MenuToolWidget::sigUpdatePosition, this,
             [this](bool changeState) {
                 if (SarvikAppTrading* trading = tradingPage()) emit trading->sigUpdatePosition(changeState);
@@ -298,9 +301,7 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
         connect(screens[i], &QScreen::logicalDotsPerInchChanged, this,
                 [this, i](qreal dpi) { onScreenDpiChanged(dpi, i); });
 
-    connect(m_titleWidget, &TitleWidget::sigRestore, this, [this] {
-        if (SarvikAppTrading* trading = tradingPage()) trading->reStore();
-    });
+    connect(m_titleWidget, &TitleWidget::sigRestore, this, &SarvikSolution::restoreTradingLayout);
 
     auto* layout = new QGridLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -514,6 +515,20 @@ SarvikAppTrading* SarvikSolution::tradingPage()
 {
     buildPage(10);
     return m_tradingPage;
+}
+
+void SarvikSolution::restoreTradingLayout()
+{
+    // The command comes from the title bar on any page and from the settings window, which
+    // closes on it: on another page the trading page is hidden, so the user is told what
+    // happened rather than left to guess.
+    SarvikAppTrading* trading = tradingPage();
+    if (!trading) {
+        ShellNotice::show(this, LTranslater::getTranstext(kLayoutNotRestoredText), "layoutRestoreNotice");
+        return;
+    }
+    trading->reStore();
+    ShellNotice::show(this, LTranslater::getTranstext(kLayoutRestoredText), "layoutRestoreNotice");
 }
 
 SarvikSignalStock* SarvikSolution::singleStockPage()

@@ -97,6 +97,9 @@ public:
     // The pages, built first when they are not yet (null once the window is going).
     SarvikAppTrading* tradingPage();
     SarvikSignalStock* singleStockPage();
+    // The trading page's default layout, asked for from the title bar or the settings window;
+    // a notice says it was done, or why not.
+    void restoreTradingLayout();
     QWidget* page(int moduleId);
     // The pages still to be built, by module id.
     const std::vector<int>& pagesToBuild() const { return m_pagesToBuild; }

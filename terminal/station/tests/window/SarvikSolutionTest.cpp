@@ -6,6 +6,7 @@
 #include "bottom/SuspensionMessageBox.h"
 #include "pages/SarvikAppTrading.h"
 #include "settings/BargainMessage.h"
+#include "settings/LayoutSetting.h"
 #include "settings/MenuSettingWindow.h"
 #include "pages/SarvikMarket.h"
 #include "pages/SarvikSignalStock.h"
@@ -33,6 +34,7 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -506,6 +508,46 @@ TEST(SarvikSolution, SettingsOpenOnTheAskedPageAndTheTradingPageRereadsThem)
     window->menuToolWidget()->openSettings(0);
     EXPECT_EQ(shownPages, (std::vector<int>{1, 3}));
     EXPECT_EQ(settingReads.count(), 2);
+}
+
+// The layout restore acts on the trading page from every page it is offered on, and says so:
+// from the settings window (which closes on it) and from the title bar.
+TEST(SarvikSolution, LayoutRestoreFromAnyPagePutsTheTradingPanelsBackAndSaysSo)
+{
+    Fixture f;
+    auto window = f.make();
+    SarvikAppTrading* trading = window->tradingPage();
+    ASSERT_NE(trading, nullptr);
+    ASSERT_NE(window->mainContent()->currentPage(), trading);
+    // The watch list, found by its class as the shell knows the page's panels only as widgets.
+    QWidget* list = nullptr;
+    for (QWidget* w : trading->findChildren<QWidget*>())
+        if (w->inherits("SelfStockList")) list = w;
+    ASSERT_NE(list, nullptr);
+    const QRect defaultList = list->geometry();
+    window->menuToolWidget()->setSettingsRunner([](MenuSettingWindow& settings) {
+        settings.choiceButton(2)->click();
+        settings.layoutPage()->restoreButton()->click();
+    });
+    auto notice = [&] { return window->findChild<QMessageBox*>(QStringLiteral("layoutRestoreNotice")); };
+    const struct {
+        const char* from;
+        std::function<void()> press;
+    } cases[] = {
+        {"settings window", [&] { window->menuToolWidget()->openSettings(2); }},
+        {"title bar", [&] { window->titleWidget()->findChild<QPushButton*>(QStringLiteral("restoreBtn"))->click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        delete notice();
+        list->setGeometry(40, 50, 300, 200);
+        c.press();
+        EXPECT_EQ(list->geometry(), defaultList);
+        QMessageBox* shown = notice();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->text(), LTranslater::getTranstext(9590));
+    }
 }
 
 TEST(SarvikSolution, ClosedOrDestroyedWindowHearsNoMoreOfTheDataLayer)
