@@ -410,24 +410,7 @@ OrderField orderOf(const std::string& account, const std::string& id, const List
 
 TradeField tradeOf(const OrderField& o, const std::string& id, int volume, double price, int timeMs)
 {
-    TradeField t;
-    std::memset(&t, 0, sizeof t);
-    setText(t.TrdID, id);
-    std::memcpy(t.OrdID, o.OrdID, sizeof t.OrdID - 1);
-    std::memcpy(t.Acct, o.Acct, sizeof o.Acct);
-    std::memcpy(t.User, o.User, sizeof t.User);
-    t.Exch = o.Exch;
-    std::memcpy(t.Code, o.Code, sizeof t.Code);
-    t.Side = o.Side;
-    t.DealFlag = o.OpenClose; // the terminal's deal row reads its open/close flag here
-    t.Price = price;
-    t.TradeVolume = volume;
-    t.Vol = volume;
-    t.TradingDay = o.TradingDay;
-    t.TradeDate = o.InsertDate;
-    t.TradeTime = timeMs;
-    t.ExchTrdDay = o.TradingDay;
-    return t;
+    return dealOf(o, id, volume, price, o.InsertDate, timeMs);
 }
 
 HistoryOrder historyOf(const OrderField& o)

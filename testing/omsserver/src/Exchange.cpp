@@ -113,23 +113,7 @@ double reachedPrice(const std::vector<OmsServer::Book::Level>& asks, long long v
 
 TradeField tradeOf(const OrderField& o, const std::string& id, long long volume, double price, int date, int timeMs)
 {
-    TradeField t;
-    std::memset(&t, 0, sizeof t);
-    setText(t.TrdID, id);
-    std::memcpy(t.OrdID, o.OrdID, sizeof t.OrdID - 1);
-    std::memcpy(t.Acct, o.Acct, sizeof o.Acct);
-    std::memcpy(t.User, o.User, sizeof t.User);
-    t.Exch = o.Exch;
-    std::memcpy(t.Code, o.Code, sizeof t.Code);
-    t.Side = o.Side;
-    t.DealFlag = o.OpenClose; // the terminal's deal row reads its open/close flag here
-    t.Price = price;
-    t.TradeVolume = static_cast<int32_t>(volume);
-    t.Vol = static_cast<double>(volume);
-    t.TradingDay = o.TradingDay;
-    t.TradeDate = date;
-    t.TradeTime = timeMs;
-    t.ExchTrdDay = o.TradingDay;
+    TradeField t = dealOf(o, id, volume, price, date, timeMs);
     setText(t.ExchTrdID, "X" + id);
     return t;
 }

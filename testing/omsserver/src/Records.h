@@ -86,5 +86,30 @@ inline void setFillStamp(OrderField& o, int32_t date, int32_t timeMs)
     std::memcpy(o.Reserved5 + sizeof date, &timeMs, sizeof timeMs);
 }
 
+// The deal record of a fill of `o`: `volume` at `price`, traded on `date` (yyyymmdd) at `timeMs`
+// (hhmmssmmm).
+inline TradeField dealOf(const OrderField& o, const std::string& id, long long volume, double price, int32_t date,
+                         int32_t timeMs)
+{
+    TradeField t;
+    std::memset(&t, 0, sizeof t);
+    setText(t.TrdID, id);
+    std::memcpy(t.OrdID, o.OrdID, sizeof t.OrdID - 1);
+    std::memcpy(t.Acct, o.Acct, sizeof o.Acct);
+    std::memcpy(t.User, o.User, sizeof t.User);
+    t.Exch = o.Exch;
+    std::memcpy(t.Code, o.Code, sizeof t.Code);
+    t.Side = o.Side;
+    t.DealFlag = o.OpenClose; // the terminal's deal row reads its open/close flag here
+    t.Price = price;
+    t.TradeVolume = static_cast<int32_t>(volume);
+    t.Vol = static_cast<double>(volume);
+    t.TradingDay = o.TradingDay;
+    t.TradeDate = date;
+    t.TradeTime = timeMs;
+    t.ExchTrdDay = o.TradingDay;
+    return t;
+}
+
 } // namespace Testing
 } // namespace QV
