@@ -113,6 +113,17 @@ protected:
         ASSERT_TRUE(events.waitFor("login", before + 1));
     }
 
+    // Logged in with one working order of 00700, answered and listed: its id in `id`.
+    void loginWithOneWorkingOrder(QString& id)
+    {
+        login("A1001", "pw-a");
+        ASSERT_TRUE(events.waitFor("entrustList"));
+        ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
+        ASSERT_TRUE(eventually([&] { return channel->getEntrustList().size() == 1; }));
+        ASSERT_TRUE(eventually([&] { return channel->ordersAwaitingAnswer() == 0; }));
+        id = channel->getEntrustList().front().orderId;
+    }
+
     reqOrderdata order(const char* code, int exchange, int volume, double price)
     {
         reqOrderdata o;
@@ -373,12 +384,8 @@ TEST_F(BrokerOmsTest, AnOrderIntoASilentOrderSystemIsUnknownPastItsLimitAndFollo
 // also when no order awaits its answer; their answers after the stall end it.
 TEST_F(BrokerOmsTest, ACancelOrChangeIntoASilentOrderSystemFlagsTheLinkSilent)
 {
-    login("A1001", "pw-a");
-    ASSERT_TRUE(events.waitFor("entrustList"));
-    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
-    ASSERT_TRUE(eventually([&] { return channel->getEntrustList().size() == 1; }));
-    ASSERT_TRUE(eventually([&] { return channel->ordersAwaitingAnswer() == 0; }));
-    const QString id = channel->getEntrustList().front().orderId;
+    QString id;
+    ASSERT_NO_FATAL_FAILURE(loginWithOneWorkingOrder(id));
     std::atomic<qint64> now{0};
     channel->setAnswerClock([&] { return now.load(); });
     channel->setAnswerLimit(10000);
@@ -598,12 +605,8 @@ TEST_F(BrokerOmsTest, TheLateReportOfAnAcceptedOrderIsNotTakenForALaterOrderAlik
 // the answers carry the numbers the requests went under.
 TEST_F(BrokerOmsTest, EachChangeIsAwaitedUnderItsOwnNumber)
 {
-    login("A1001", "pw-a");
-    ASSERT_TRUE(events.waitFor("entrustList"));
-    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
-    ASSERT_TRUE(eventually([&] { return channel->getEntrustList().size() == 1; }));
-    ASSERT_TRUE(eventually([&] { return channel->ordersAwaitingAnswer() == 0; }));
-    const QString id = channel->getEntrustList().front().orderId;
+    QString id;
+    ASSERT_NO_FATAL_FAILURE(loginWithOneWorkingOrder(id));
     std::atomic<qint64> now{0};
     channel->setAnswerClock([&] { return now.load(); });
     channel->setAnswerLimit(10000);
