@@ -955,17 +955,23 @@ TEST_F(EntrustActions, ACancelIsPendingOnItsRowUntilItsAnswerAndUnknownPastItsLi
     EXPECT_TRUE(page->hasUnknownRequest(QStringLiteral("O1")));
     EXPECT_EQ(statusCell(page.get(), row), t(9692).arg(part.statusText));
     expectStatusReadable(page.get(), row);
-    ASSERT_TRUE(page->buttonsAt(row)->revokeButton()->isEnabled());
-    // Asked first, whatever the flag: declined, nothing goes; confirmed, one cancel goes.
+    // Still followed: the row's buttons stay off; a repeat from the row's keys is asked first,
+    // whatever the flag: declined, nothing goes; confirmed, one cancel goes.
+    EXPECT_FALSE(page->buttonsAt(row)->revokeButton()->isEnabled());
+    EXPECT_FALSE(page->buttonsAt(row)->changeButton()->isEnabled());
+    const auto deleteKey = [&] {
+        table()->setCurrentCell(row, page->entrustColumn(AppEntrustWidget::KeyCode));
+        emit table()->SigKeyDelete();
+    };
     answer = 0;
-    page->buttonsAt(row)->revokeButton()->click();
+    deleteKey();
     settle();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].kind, AppEntrustWidget::PromptKind::Repeat);
     EXPECT_EQ(prompts[0].lines.value(1), t(9694));
     EXPECT_EQ(cancelledIds().count(QStringLiteral("O1")), 1);
     answer = 1;
-    page->buttonsAt(row)->revokeButton()->click();
+    deleteKey();
     settle();
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_EQ(cancelledIds().count(QStringLiteral("O1")), 2);
@@ -1008,15 +1014,23 @@ TEST_F(EntrustActions, AChangeIsPendingOnItsRowUntilItsOutcomeAndARepeatIsAskedF
     clock += 5000;
     page->checkDeadlines();
     EXPECT_EQ(statusCell(page.get(), 0), t(9693).arg(part.statusText));
-    EXPECT_TRUE(page->buttonsAt(0)->changeButton()->isEnabled());
+    // Still followed: the row's buttons and editor stay off; a repeat from a modify window is
+    // asked first.
+    EXPECT_FALSE(page->buttonsAt(0)->changeButton()->isEnabled());
+    EXPECT_FALSE(page->buttonsAt(0)->revokeButton()->isEnabled());
+    EXPECT_FALSE(plusOf(page->editorAt(0))->isEnabled());
+    const auto changeFromWindow = [&] {
+        page->slotModifyConfirmed(int(d.volume), d.price + 0.5, d.status, QStringLiteral("O1"));
+        settle();
+    };
     answer = 0;
-    changeInRow();
+    changeFromWindow();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].kind, AppEntrustWidget::PromptKind::Repeat);
     EXPECT_EQ(prompts[0].lines.value(1), t(9695));
     EXPECT_EQ(updatedIds().size(), 1);
     answer = 1;
-    changeInRow();
+    changeFromWindow();
     EXPECT_EQ(updatedIds().size(), 2);
     // Replaced: the order system's outcome of the change ends it.
     auto replaced = part;
@@ -1327,7 +1341,16 @@ TEST_F(EntrustActions, ALateAnswerOfARequestSettlesThatRequestNotItsRepeat)
         page->checkDeadlines();
         ASSERT_TRUE(page->hasUnknownRequest(id)) << name;
         const double asked = c.change ? lastUpdatedPrice() : 0;
-        const int second = send();
+        // The row stays guarded while the first is followed: the repeat comes from a modify
+        // window or the row's Delete key, and is asked first.
+        if (c.change) {
+            page->slotModifyConfirmed(int(d.volume), asked, d.status, id);
+        } else {
+            table()->setCurrentCell(page->rowOfOrder(id), page->entrustColumn(AppEntrustWidget::KeyCode));
+            emit table()->SigKeyDelete();
+        }
+        settle();
+        const int second = lastRequestId();
         ASSERT_NE(second, first) << name;
         ASSERT_TRUE(page->isBusy(id)) << name;
         // The first one's outcome, late.
@@ -1414,6 +1437,114 @@ TEST_F(EntrustActions, TheListReadAfterALostLinkSettlesTheChangesAndCancelsItCut
     for (const auto& p : prompts)
         EXPECT_NE(p.kind, AppEntrustWidget::PromptKind::Repeat) << "a repeat was asked of a change the list settled";
     EXPECT_TRUE(page->isBusy(o3.orderId));
+}
+
+} // namespace entrustactionstest
+
+namespace entrustactionstest {
+
+// A change or cancel without its answer in time: while it is followed its row stays guarded (no
+// live button or price step), its notice names the order, and the request's own outcome (its
+// answer, or the order seen ended) settles it and closes what the notice said of it.
+TEST_F(EntrustActions, AnUnknownRequestGuardsItsRowNamesItsOrderAndItsOutcomeClosesIt)
+{
+    struct Case {
+        const char* name;
+        bool change;
+        bool byAnswer; // else the order is seen ended in a reload of the channel's list
+    };
+    const Case cases[] = {
+        {"change, answered", true, true},
+        {"cancel, answered", false, true},
+        {"cancel, order ended", false, false},
+    };
+    for (const Case& c : cases) {
+        page.reset();
+        prompts.clear();
+        notices.clear();
+        make();
+        page->setAnswerLimit(1000);
+        auto d = varied(1, 2, 1);
+        d.name = QStringLiteral("Alpha");
+        d.volume = 300;
+        const auto other = varied(2, 2, 2);
+        load({d, other});
+        int row = page->rowOfOrder(d.orderId);
+        if (c.change) {
+            QTest::mouseClick(plusOf(page->editorAt(row)), Qt::LeftButton);
+            page->priceTip()->okButton()->click();
+        } else {
+            page->buttonsAt(row)->revokeButton()->click();
+        }
+        settle();
+        const int sent = lastRequestId();
+        const double newPrice = lastUpdatedPrice();
+        clock += 1001;
+        page->checkDeadlines();
+        ASSERT_TRUE(page->hasUnknownRequest(d.orderId)) << c.name;
+        row = page->rowOfOrder(d.orderId);
+        EXPECT_FALSE(page->buttonsAt(row)->revokeButton()->isEnabled()) << c.name;
+        EXPECT_FALSE(page->buttonsAt(row)->changeButton()->isEnabled()) << c.name;
+        EXPECT_FALSE(plusOf(page->editorAt(row))->isEnabled()) << c.name;
+        QPointer<QWidget> shown = page->unknownNotice();
+        ASSERT_TRUE(shown) << c.name;
+        const QString said = page->unknownNoticeText();
+        for (const QString& part : {t(c.change ? 457 : 458), d.orderId, d.code, d.name,
+                                    getDirectionOffsetText(d.side, d.openClose).trimmed(), QStringLiteral("300")})
+            EXPECT_TRUE(said.contains(part)) << c.name << ": " << part.toStdString() << " not in " << said.toStdString();
+        EXPECT_FALSE(said.contains(other.orderId)) << c.name;
+
+        if (c.byAnswer && c.change) {
+            emit OMSTradeChannel::getInstance()->sigRespEntrustUpdateOf(d.orderId, sent, QV::RspInfoField{});
+            drain();
+            auto replaced = d;
+            replaced.execType = 10;
+            replaced.price = newPrice;
+            push(replaced);
+        } else if (c.byAnswer) {
+            emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(d.orderId, sent, QV::RspInfoField{});
+            drain();
+        } else {
+            auto ended = d;
+            ended.status = 5;
+            ended.statusText = QStringLiteral("S5-1");
+            OMSTradeChannelProbe::setOrders({ended, other});
+            page->refreshData(true);
+            drain();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(page->hasUnknownRequest(d.orderId)) << c.name;
+        EXPECT_TRUE(page->unknownOrders().isEmpty()) << c.name;
+        EXPECT_TRUE(shown.isNull() || !shown->isVisible()) << c.name << ": the notice stayed";
+        row = page->rowOfOrder(d.orderId);
+        if (c.byAnswer) {
+            ASSERT_GE(row, 0) << c.name;
+            EXPECT_TRUE(page->buttonsAt(row)->revokeButton()->isEnabled()) << c.name;
+        }
+    }
+}
+
+// An order seen ended while its cancel is still under way (a reload that brought its cancelled
+// state, no push of it) has its outcome: at the cancel's limit no "outcome unknown" is raised.
+TEST_F(EntrustActions, ASettledCancelNeverRaisesItsUnknownNotice)
+{
+    page->setAnswerLimit(1000);
+    const auto d = varied(1, 2, 1);
+    load({d});
+    page->buttonsAt(0)->revokeButton()->click();
+    settle();
+    ASSERT_TRUE(page->isBusy(d.orderId));
+    auto ended = d;
+    ended.status = 5;
+    OMSTradeChannelProbe::setOrders({ended});
+    page->refreshData(true);
+    drain();
+    clock += 5000;
+    page->checkDeadlines();
+    EXPECT_EQ(noticesWith(9160), 0);
+    EXPECT_FALSE(page->unknownNotice());
+    EXPECT_FALSE(page->isBusy(d.orderId));
+    EXPECT_FALSE(page->hasUnknownRequest(d.orderId));
 }
 
 } // namespace entrustactionstest

@@ -379,6 +379,7 @@ void AppEntrustWidget::setTradeLogin(bool on)
         m_lastNewOrder.clear();
         m_freshOrders.clear();
         m_unknown.clear();
+        m_unknownNamed.clear();
         m_sentOrders.clear();
         m_goneTold.clear();
     } else {
@@ -511,6 +512,12 @@ void AppEntrustWidget::takeChannelOrders()
     }
     mergeSentOrders(m_entrustList, answered);
     if (answered) settleByList();
+    // An order the channel's cache shows ended has the outcome of its change or cancel, also
+    // when the page read the cache without a push of that state (a reload).
+    QStringList ids = m_busy.keys() + m_unknownRequests.keys();
+    ids.removeDuplicates();
+    for (const QString& id : ids)
+        if (orderEnded(id)) endRequest(id);
 }
 
 void AppEntrustWidget::rebuildEntrustPos()

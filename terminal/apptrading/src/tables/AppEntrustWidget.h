@@ -117,6 +117,8 @@ public:
     // has settled since: the "outcome unknown" notice stands for them.
     QStringList unknownOrders() const { return m_unknown.orders(); }
     QWidget* unknownNotice() const { return m_unknown.widget(); }
+    // What that notice says while it is up: each order it stands for, then what unknown means.
+    QString unknownNoticeText() const { return m_unknown.text(); }
     // The ticket sent an order: the page shows the new order's row (selected, scrolled to)
     // when it comes, or at once when it came just before.
     void expectNewOrder();
@@ -203,6 +205,7 @@ private:
         double price = 0;   // a change's new price and quantity
         double volume = 0;
         bool cut = false;   // under way or unknown when the link was lost
+        QString named;      // the order as its unknown notice names it
     };
 
     void initEntrustHeader();
@@ -309,6 +312,11 @@ private:
     void onSendResults(bool change, const QList<QPair<QString, int>>& results, const QList<quint64>& serials);
     void settleUnknown(const QString& orderId);
     void showUnknownNotice();
+    // The unknown notice's text: each order it stands for by kind of request, order id,
+    // stock, side and quantity, then what unknown means.
+    QString composeUnknownNotice() const;
+    // Whether the order is known here in a final state (cancelled, filled, refused, expired).
+    bool orderEnded(const QString& orderId) const;
     void revealOrder(const QString& orderId);
     void noteNewOrder(const QString& orderId);
     void noteFreshOrders();
@@ -390,6 +398,7 @@ private:
     QHash<QString, Underway> m_unknownRequests; // order id -> its request of unknown outcome
     QSet<QString> m_refusalTold; // orders whose request's refusal the answer told already
     QSet<QString> m_goneTold;    // working orders told as no longer listed
+    QHash<QString, QString> m_unknownNamed; // order id -> its line in the unknown notice
     quint64 m_nextSerial = 0;
     UnknownOutcomeNotice m_unknown;
     bool m_bRevealPending = false;

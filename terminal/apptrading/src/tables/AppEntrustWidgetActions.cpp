@@ -516,6 +516,17 @@ quint64 AppEntrustWidget::markBusy(const QString& orderId, bool change, double o
     u.oldPrice = oldPrice;
     u.serial = ++m_nextSerial;
     u.requestId = OMSTradeChannel::newRequestId();
+    const int at = m_entrustPos.value(orderId, -1);
+    if (at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == orderId) {
+        // As the order notices name an order: the request, its id, stock, side and quantity.
+        const TradeEntrustNodeData& d = m_entrustList.at(at);
+        u.named = txt(change ? 457 : 458) + QStringLiteral("  ") + txt(454) + QStringLiteral(": ") + orderId
+                  + QStringLiteral("  ") + getCodeText(d.code, d.exchange, d.securityKind) + QLatin1Char(' ') + d.name
+                  + QStringLiteral("  ") + getDirectionOffsetText(d.side, d.openClose).trimmed() + QLatin1Char(' ')
+                  + quantityText(d.volume, d.fractional);
+    } else {
+        u.named = txt(change ? 457 : 458) + QStringLiteral("  ") + txt(454) + QStringLiteral(": ") + orderId;
+    }
     m_busy.insert(orderId, u);
     refreshRowActions(orderId);
     if (!m_pDeadlineTimer->isActive()) m_pDeadlineTimer->start();
@@ -651,20 +662,32 @@ void AppEntrustWidget::checkDeadlines()
     }
     bool unknown = false;
     for (const QString& id : late) {
+        // An order already reported ended has its outcome: nothing is unknown about it.
+        if (orderEnded(id)) {
+            endRequest(id);
+            continue;
+        }
         // No answer in time: the outcome is unknown, not failed; the order's later reports
-        // still update its row. The order may be acted on again.
-        const bool change = m_busy.value(id).change;
-        m_unknownRequests.insert(id, m_busy.value(id));
+        // still update its row. Its row stays guarded while the request is followed; a repeat
+        // (from the row's menu or keys) is asked first.
+        const Underway u = m_busy.value(id);
+        m_unknownRequests.insert(id, u);
         releaseBusy(id);
-        if (change) restorePrice(id);
+        if (u.change) restorePrice(id);
         m_unknown.add(id);
+        m_unknownNamed.insert(id, u.named);
         unknown = true;
     }
     if (m_cancelAllUnderway && m_cancelAllDeadline > 0 && m_cancelAllDeadline <= t) {
         m_cancelAllUnderway = false;
         m_cancelAllDeadline = 0;
-        for (const QString& id : m_cancelAllIds) m_unknown.add(id);
-        unknown = unknown || !m_cancelAllIds.isEmpty();
+        // Only what is still unknown: an order settled meanwhile is not named again.
+        for (const QString& id : m_cancelAllIds) {
+            if (!m_unknownRequests.contains(id) || orderEnded(id)) continue;
+            m_unknown.add(id);
+            m_unknownNamed.insert(id, m_unknownRequests.value(id).named);
+            unknown = true;
+        }
         m_cancelAllIds.clear();
         m_pAllCancelBtn->setEnabled(true);
     }
@@ -674,13 +697,36 @@ void AppEntrustWidget::checkDeadlines()
 
 void AppEntrustWidget::showUnknownNotice()
 {
+    if (m_unknown.orders().isEmpty()) return;
     if (m_notice) m_notice(-1, txt(394), txt(9160));
-    m_unknown.show(txt(394), txt(9160), fontSize());
+    m_unknown.show(txt(394), composeUnknownNotice(), fontSize());
+}
+
+QString AppEntrustWidget::composeUnknownNotice() const
+{
+    QStringList ids = m_unknown.orders();
+    std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return compareOrderId(a, b) < 0; });
+    QStringList lines;
+    for (const QString& id : ids) lines << m_unknownNamed.value(id, txt(454) + QStringLiteral(": ") + id);
+    lines << txt(9160);
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool AppEntrustWidget::orderEnded(const QString& orderId) const
+{
+    const int at = m_entrustPos.value(orderId, -1);
+    if (at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == orderId)
+        return isFinalStatus(m_entrustList.at(at).status);
+    return false;
 }
 
 void AppEntrustWidget::settleUnknown(const QString& orderId)
 {
+    // The answer or report of one order closes what the notice says of it: the notice goes
+    // with the last order it names, and until then names only those still unknown.
     m_unknown.settle(orderId);
+    m_unknownNamed.remove(orderId);
+    if (m_unknown.widget()) m_unknown.setText(composeUnknownNotice(), fontSize());
 }
 
 int AppEntrustWidget::promptFor(const QString& orderId, const Prompt& p)

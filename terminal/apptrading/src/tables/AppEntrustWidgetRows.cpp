@@ -211,7 +211,10 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
     } else if (editor) {
         // A price the user is stepping stays until OK or Cancel; the rest follows the order.
         if (m_tipEditor != editor) setEditorValue(editor, data);
-        editor->setEnabledByType(editable && !m_busy.contains(data.orderId) && !m_asking.contains(data.orderId) ? 1 : 0);
+        editor->setEnabledByType(editable && !m_busy.contains(data.orderId) && !m_asking.contains(data.orderId)
+                                         && !m_unknownRequests.contains(data.orderId)
+                                     ? 1
+                                     : 0);
         editor->setButtonsHidden(!editable);
         if (!editable && m_tipEditor == editor) {
             m_pPriceTip->hide();
@@ -406,7 +409,8 @@ void AppEntrustWidget::ensureRowWidgets(int row)
         QTableWidgetItem* price = t->item(row, entrustColumn(KeyPrice));
         ChgPriceView* editor = createEditor(row, data);
         // An order whose change or cancel is under way or asked keeps its price still.
-        if (m_busy.contains(data.orderId) || m_asking.contains(data.orderId)) editor->setEnabledByType(0);
+        if (m_busy.contains(data.orderId) || m_asking.contains(data.orderId) || m_unknownRequests.contains(data.orderId))
+            editor->setEnabledByType(0);
         price->setText(QString());
         price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(editor));
         place(KeyPrice, editor);
@@ -490,7 +494,10 @@ OperateButtons* AppEntrustWidget::createButtons(int row)
 void AppEntrustWidget::setButtonsState(OperateButtons* buttons, const TradeEntrustNodeData& data)
 {
     const bool cancellable = isCancellable(data);
-    const bool busy = m_busy.contains(data.orderId) || m_asking.contains(data.orderId);
+    // Off while a change or cancel is under way or of unknown outcome: the buttons follow the
+    // order's request until its answer or report settles it.
+    const bool busy = m_busy.contains(data.orderId) || m_asking.contains(data.orderId)
+                      || m_unknownRequests.contains(data.orderId);
     buttons->setButtonsEnabled(cancellable && !busy);
     buttons->setChangeEnabled(cancellable && isModifiable(data) && !busy);
     buttons->setChangeRefusal(changeRefusal(data));
@@ -506,7 +513,8 @@ void AppEntrustWidget::refreshRowActions(const QString& orderId)
     if (auto* status = qobject_cast<MyCellWidget*>(m_pEntrustTable->cellWidget(row, entrustColumn(KeyStatus))))
         status->setElidedText(statusShown(data), status->ownTip());
     if (ChgPriceView* e = editorAt(row)) {
-        const bool editable = isCancellable(data) && isModifiable(data) && !m_busy.contains(orderId) && !m_asking.contains(orderId);
+        const bool editable = isCancellable(data) && isModifiable(data) && !m_busy.contains(orderId)
+                              && !m_asking.contains(orderId) && !m_unknownRequests.contains(orderId);
         e->setEnabledByType(editable ? 1 : 0);
     }
 }

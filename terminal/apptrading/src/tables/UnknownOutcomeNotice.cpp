@@ -9,12 +9,23 @@ UnknownOutcomeNotice::~UnknownOutcomeNotice()
 
 void UnknownOutcomeNotice::show(const QString& title, const QString& text, int fontSize)
 {
-    if (m_dialog) return;
+    if (m_orders.isEmpty()) return;
+    if (m_dialog) return setText(text, fontSize);
     auto* dialog = new MessageDialog(title, true, true, nullptr);
     dialog->SetSizeFont(text, fontSize);
+    m_text = text;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
     dialog->show();
+}
+
+void UnknownOutcomeNotice::setText(const QString& text, int fontSize)
+{
+    auto* dialog = qobject_cast<MessageDialog*>(m_dialog.data());
+    if (!dialog) return;
+    dialog->SetSizeFont(text, fontSize);
+    dialog->update();
+    m_text = text;
 }
 
 void UnknownOutcomeNotice::settle(const QString& orderId)

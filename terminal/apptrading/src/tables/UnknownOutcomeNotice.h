@@ -18,8 +18,11 @@ public:
     ~UnknownOutcomeNotice();
 
     void add(const QString& orderId) { m_orders.insert(orderId); }
-    // Shows the notice, unless it is up already.
+    // Shows the notice, unless it is up already (then it takes the text, which names the
+    // orders it stands for now). Nothing is shown while it stands for no order.
     void show(const QString& title, const QString& text, int fontSize);
+    // The text of a notice that is up (an order of it was settled, the rest still stand).
+    void setText(const QString& text, int fontSize);
     // The order's answer or report came; the notice goes with the last order it named.
     void settle(const QString& orderId);
     // A logout or another account: none of these orders is followed here any more.
@@ -27,8 +30,11 @@ public:
 
     QStringList orders() const { return m_orders.values(); }
     QWidget* widget() const { return m_dialog; }
+    // What the notice says while it is up (empty when it is not).
+    QString text() const { return m_dialog ? m_text : QString(); }
 
 private:
+    QString m_text;
     QSet<QString> m_orders;
     QPointer<QWidget> m_dialog;
 };
