@@ -438,7 +438,8 @@ struct Tape {
             const bool onPath = last == anchor;
             anchor = price;
             const std::int64_t room = 2 * tickOf(grid, price);
-            setLast(onPath ? price : onGrid(grid, std::clamp(last, std::max<std::int64_t>(1, price - room), price + room)));
+            const std::int64_t floor = derived ? price : std::max<std::int64_t>(1, price - room);
+            setLast(onPath ? price : onGrid(grid, std::clamp(last, floor, price + room)));
         }
         high = std::max(high, range.high);
         low = std::min(low, range.low);
@@ -450,26 +451,19 @@ struct Tape {
     void step(const Stamp& stamp)
     {
         const std::uint32_t r = next();
-        if (derived) {
-            // A warrant or option trades at its price of now, where its underlying's path puts
-            // it: its deals, time-share and bars never leave that path, and a chain read at one
-            // instant stays ordered by strike.
-            setLast(anchor);
-            quantity = 100 * (1 + static_cast<std::int64_t>((r >> 8) % 10));
-            ++deals;
-            pathDealsAtTrade = pathDeals;
-            bar(stamp);
-            return;
-        }
         // A tick a trade within two ticks of the path's price of now: a second of trades moves
         // the price a few ticks, never from limit to limit. A third of the trades print at the
         // last price, as on a real tape: were every trade a tick, the price after an even number
         // of trades would always be of one parity, and a kind pushed at a fixed share of the
         // deal pushes (a time-share line beside a pushed deal list) would show every other price.
-        const std::int64_t tick = tickOf(grid, last);
+        // An option steps by the cent it is quoted in, below a dollar too.
+        const std::int64_t tick = derived && listed->kind == Universe::Kind::Option ? 10 : tickOf(grid, last);
         if (anchor == 0) anchor = last;
         if (r % 4 == 0) direction = -direction;
-        if (last + direction * tick > anchor + 2 * tick || last + direction * tick < anchor - 2 * tick)
+        // A warrant or option walks at most two ticks above its path, never below what it is
+        // worth: a chain's strikes lie further apart than that, so its order holds.
+        const std::int64_t floor = derived ? anchor : anchor - 2 * tick;
+        if (last + direction * tick > anchor + 2 * tick || last + direction * tick < floor)
             direction = -direction;
         const std::int64_t move = (r >> 16) % 3 == 0 ? 0 : tick;
         std::int64_t price = last + direction * move;
