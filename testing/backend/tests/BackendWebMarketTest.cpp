@@ -951,6 +951,9 @@ TEST_F(WebMarket, TodaysHistoryDayBarAndDealsAreTheQuotesDay)
         {"mainland time-share", "600000", "SESH", webMarketHk(16, 14, 0), 1400},
         {"Hong Kong time-share", "00700", "HKEX", webMarketHk(16, 14, 12), 1412},
         {"US time-share and day bar", "AAPL", "NASDAQ", webMarketHk(16, 23, 30), 1030},
+        // Priced from their underlying's path, on the quote server as on the web.
+        {"Hong Kong warrant", "10004", "HKEX", webMarketHk(16, 14, 12), 1412},
+        {"US option", "AAPL270115C00100000", "NYSE", webMarketHk(16, 23, 30), 1030},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.page);
@@ -997,7 +1000,7 @@ TEST_F(WebMarket, TodaysHistoryDayBarAndDealsAreTheQuotesDay)
         EXPECT_NEAR(day.last().close_px, q.last, near);
         EXPECT_DOUBLE_EQ(day.last().total_volume_trade, q.volume);
 
-        const bool hongKong = std::string(r.exchange) == "HKEX";
+        const bool hongKong = std::string(r.code) == "00700";
         for (const auto& list : {deals(r.code, r.exchange, 1, 500, 1), deals(r.code, r.exchange, 0, 500, 0)}) {
             ASSERT_FALSE(list.isEmpty());
             for (const auto& d : list) {

@@ -292,8 +292,13 @@ struct Tape {
     // moves by hundredths of a point wherever it is listed.
     ServerClock::Market grid = ServerClock::Market::US;
     bool mainland = false;
-    // An option or warrant: priced from its underlying, not by a path of its own.
+    // An option or warrant: its path is its price at its underlying's path (the underlying's
+    // market, seed and previous close in thousandths).
     bool derived = false;
+    bool underlyingKnown = false;
+    ServerClock::Market underlyingMarket = ServerClock::Market::US;
+    std::uint32_t underlyingSeed = 1;
+    std::int64_t underlyingPreClose = 1;
     const Universe::Instrument* listed = nullptr;
     std::uint32_t seed = 1;
     std::int64_t preClose = 0, open = 0, high = 0, low = 0, last = 0, limitUp = 0, limitDown = 0;
@@ -330,9 +335,6 @@ struct Tape {
     std::int64_t pathDeals = 0, pathDealsAtTrade = 0;
     // The last trade of pushes as the day's deal it was recorded as (order 0: none recorded).
     DayWalk::Deal lastDeal;
-    // An option's or warrant's underlying, once looked up (I/O thread; tapes never move).
-    bool underlyingKnown = false;
-    Tape* underlying = nullptr;
     // A warrant's, contract's or option's first local moment (ms) after its last trading day;
     // from then on it does not trade (0: it has none).
     std::int64_t expiresAtLocalMs = 0;
@@ -397,13 +399,21 @@ struct Tape {
     {
         const int day = static_cast<int>(local >= 0 ? local / 86400000 : (local - 86399999) / 86400000);
         if (!walk || walk->day() != day || walkAllDay != openAllDay) {
-            walk.emplace(market, seed, preClose, day, openAllDay, grid);
+            if (derived && underlyingKnown) {
+                const Universe::Instrument* d = listed;
+                walk.emplace(market, seed, preClose, day, openAllDay, grid,
+                             std::make_shared<const DayWalk>(underlyingMarket, underlyingSeed, underlyingPreClose, day,
+                                                             openAllDay, underlyingMarket),
+                             [d](std::int64_t spot) { return Universe::derivedPrice(*d, spot); });
+            } else {
+                walk.emplace(market, seed, preClose, day, openAllDay, grid);
+            }
             walkAllDay = openAllDay;
             range = DayWalk::Range{};
             cursor = DayWalk::Cursor{};
             limitUp = walk->limitUp();
             limitDown = walk->limitDown();
-            if (!derived) open = high = low = last = anchor = walk->open();
+            open = high = low = last = anchor = walk->open();
             volume = 0;
             turnover = 0.0;
             barMinute.clear();
@@ -412,10 +422,6 @@ struct Tape {
         }
         minutesDone = walk->minutesDoneAt(local - static_cast<std::int64_t>(day) * 86400000);
         pathVolume = walk->volumeAt(minutesDone, cursor);
-        if (derived) {
-            pathValue = static_cast<double>(pathVolume) * static_cast<double>(last) / 1000.0;
-            return;
-        }
         const std::int64_t price = walk->priceAt(minutesDone, cursor);
         walk->extend(range, minutesDone, price);
         const std::int64_t pathDealsNow =
@@ -432,7 +438,8 @@ struct Tape {
             const bool onPath = last == anchor;
             anchor = price;
             const std::int64_t room = 2 * tickOf(grid, price);
-            setLast(onPath ? price : onGrid(grid, std::clamp(last, std::max<std::int64_t>(1, price - room), price + room)));
+            const std::int64_t floor = derived ? price : std::max<std::int64_t>(1, price - room);
+            setLast(onPath ? price : onGrid(grid, std::clamp(last, floor, price + room)));
         }
         high = std::max(high, range.high);
         low = std::min(low, range.low);
@@ -449,10 +456,14 @@ struct Tape {
         // last price, as on a real tape: were every trade a tick, the price after an even number
         // of trades would always be of one parity, and a kind pushed at a fixed share of the
         // deal pushes (a time-share line beside a pushed deal list) would show every other price.
-        const std::int64_t tick = tickOf(grid, last);
+        // An option steps by the cent it is quoted in, below a dollar too.
+        const std::int64_t tick = derived && listed->kind == Universe::Kind::Option ? 10 : tickOf(grid, last);
         if (anchor == 0) anchor = last;
         if (r % 4 == 0) direction = -direction;
-        if (last + direction * tick > anchor + 2 * tick || last + direction * tick < anchor - 2 * tick)
+        // A warrant or option walks at most two ticks above its path, never below what it is
+        // worth: a chain's strikes lie further apart than that, so its order holds.
+        const std::int64_t floor = derived ? anchor : anchor - 2 * tick;
+        if (last + direction * tick > anchor + 2 * tick || last + direction * tick < floor)
             direction = -direction;
         const std::int64_t move = (r >> 16) % 3 == 0 ? 0 : tick;
         std::int64_t price = last + direction * move;
@@ -933,14 +944,13 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         t.followedMs = ms;
         t.follow(localOf(t.market, ms), current().openAllDay);
         if (trade) t.step(*trade);
-        if (t.derived) followUnderlying(t, ms);
         // The day's volume and value are the path's, whatever the push rates: trades of pushes
         // add nothing beyond it, so a live minute holds a minute of the path as the history's do.
         t.volume = std::max(t.volume, t.pathVolume);
         t.turnover = std::max(t.turnover, t.pathValue);
         // The minute bar starts where the path's minute began.
         t.barVolumeFrom = std::min(t.volume, t.cursor.volumeFrom);
-        const double valueFrom = !t.derived && t.cursor.minute > 0 ? t.cursor.valueThrough
+        const double valueFrom = t.cursor.minute > 0 ? t.cursor.valueThrough
                                  : t.pathVolume > 0      ? t.pathValue * static_cast<double>(t.barVolumeFrom) /
                                                                static_cast<double>(t.pathVolume)
                                                          : 0.0;
@@ -951,50 +961,6 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     {
         using K = Universe::Kind;
         return i.kind == K::CallWarrant || i.kind == K::PutWarrant || i.kind == K::Bull || i.kind == K::Bear;
-    }
-
-    // An option's price is its value at the underlying's last price (intrinsic value and a time
-    // value that falls away from the money, as its previous close was set), so a chain's prices
-    // stay ordered by strike as the underlying moves; a warrant's or bull/bear contract's is near
-    // its value as the instrument list works it out, so its gearing and premium stay a warrant's.
-    void followUnderlying(Tape& t, std::int64_t ms)
-    {
-        if (!t.listed) return;
-        const Universe::Instrument& option = *t.listed;
-        if (!t.underlyingKnown) {
-            t.underlyingKnown = true;
-            if (const Universe::Instrument* u = Universe::instance().find(std::string(), option.underlying)) {
-                const std::string key = u->exchange + ":" + u->code;
-                const auto found = byKey.find(key);
-                if (found != byKey.end()) t.underlying = &tapeOf(*found->second, key);
-            }
-        }
-        if (!t.underlying) return;
-        Tape& underlying = *t.underlying;
-        // The underlying where the clock stands, so a chain read at one instant is priced at one spot.
-        if (!underlying.derived) bringTo(underlying, ms, nullptr);
-        const double spot = static_cast<double>(underlying.last) / 1000.0;
-        std::int64_t price = 0;
-        if (isWarrant(option)) {
-            // Its own walk stays within three ticks above the value, so it trades between the
-            // underlying's moves and never below what it is worth.
-            const std::int64_t value = std::llround(Universe::warrantPrice(option, spot) * 1000.0);
-            const std::int64_t room = 3 * tickOf(t.grid, value);
-            price = onGrid(t.grid, value + std::max<std::int64_t>(0, std::min(room, t.last - value)));
-            t.anchor = value + room / 2;
-        } else {
-            const bool call = option.type == 0x20001;
-            const double intrinsic = call ? spot - option.strike : option.strike - spot;
-            const double timeValue = 5.0 * std::exp(-std::fabs(spot - option.strike) / 40.0);
-            const double value = std::max(0.05, std::max(0.0, intrinsic) + timeValue);
-            // Traded at the cent above or below its value as the underlying last ticked up or
-            // down: the whole chain rounds one way at an instant, so its order by strike holds.
-            const double cents = value * 100.0;
-            price = 10 * static_cast<std::int64_t>(underlying.direction > 0 ? std::ceil(cents - 1e-6) : std::floor(cents + 1e-6));
-        }
-        if (price == t.last) return;
-        t.setLast(price);
-        if (!t.recent.empty()) t.recent.back().price = price;
     }
 
     Tape newTape(const Instrument& i)
@@ -1013,6 +979,17 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         t.grid = index ? ServerClock::Market::Mainland : t.market;
         t.derived = t.listed && (t.listed->kind == Universe::Kind::Option || (isWarrant(*t.listed) && t.listed->preClose > 0));
         t.open = t.last = t.high = t.low = t.preClose;
+        if (t.derived) {
+            if (const Universe::Instrument* u = Universe::instance().find(std::string(), t.listed->underlying)) {
+                // The underlying's previous close as this server lists it, so both paths are one.
+                const auto listedHere = byKey.find(u->exchange + ":" + u->code);
+                const double pre = listedHere != byKey.end() ? listedHere->second->preClose : u->preClose;
+                t.underlyingKnown = true;
+                t.underlyingMarket = marketOf(u->exchange);
+                t.underlyingSeed = DayWalk::seedOf(u->exchange, u->code);
+                t.underlyingPreClose = std::max<std::int64_t>(1, static_cast<std::int64_t>(pre * 1000.0 + 0.5));
+            }
+        }
         if (t.listed && t.listed->lastTradingDay > 0) {
             std::tm after{};
             after.tm_year = t.listed->lastTradingDay / 10000 - 1900;

@@ -710,6 +710,19 @@ double Universe::warrantPrice(const Instrument& w, double spot)
     return upOnHkGrid(perShare / (w.ratio > 0 ? w.ratio : 10));
 }
 
+std::int64_t Universe::derivedPrice(const Instrument& d, std::int64_t spotThousandths)
+{
+    const double spot = static_cast<double>(spotThousandths) / 1000.0;
+    if (d.kind == Kind::Option) {
+        const bool call = d.type == 0x20001;
+        const double intrinsic = call ? spot - d.strike : d.strike - spot;
+        const double timeValue = 5.0 * std::exp(-std::fabs(spot - d.strike) / 40.0);
+        return 10 * std::llround(std::max(0.05, std::max(0.0, intrinsic) + timeValue) * 100.0);
+    }
+    if (d.preClose <= 0.0) return 0;
+    return std::llround(warrantPrice(d, spot) * 1000.0);
+}
+
 double Universe::priceLimitRatio(const Instrument& i)
 {
     const int e = exchangeNumber(i.exchange);

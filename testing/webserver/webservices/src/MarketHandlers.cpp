@@ -272,9 +272,29 @@ public:
         // A calendar open round the clock trades today whatever the weekday.
         m_tradesToday = (r.openAllDay || isTradingDay(m_today)) && m_today <= m_lastDay;
         m_closedToday = m_tradesToday ? minutesClosedBy(m_todayHours, m_minute) : 0;
-        if (m_tradesToday)
-            m_walk.emplace(m_market, DayWalk::seedOf(s.exchange, s.code), std::llround(s.preClose * 1000.0), m_today,
-                           r.openAllDay, m_grid);
+        if (m_tradesToday) {
+            const std::uint32_t seed = DayWalk::seedOf(s.exchange, s.code);
+            const std::int64_t pre = std::llround(s.preClose * 1000.0);
+            // A warrant or option follows its underlying's path, as its quote does.
+            const Universe::Instrument* d = Universe::instance().find(s.exchange, s.code);
+            using K = Universe::Kind;
+            const bool derived = d && (d->kind == K::Option || ((d->kind == K::CallWarrant || d->kind == K::PutWarrant
+                                                                || d->kind == K::Bull || d->kind == K::Bear)
+                                                               && d->preClose > 0));
+            const Instrument* u = derived && !d->underlying.empty()
+                                      ? findInstrument(d->underlying, "")
+                                      : nullptr;
+            if (u) {
+                const Market um = marketOf(u->exchange);
+                m_walk.emplace(m_market, seed, pre, m_today, r.openAllDay, m_grid,
+                               std::make_shared<const DayWalk>(um, DayWalk::seedOf(u->exchange, u->code),
+                                                               std::llround(u->preClose * 1000.0), m_today,
+                                                               r.openAllDay, um),
+                               [d](std::int64_t spot) { return Universe::derivedPrice(*d, spot); });
+            } else {
+                m_walk.emplace(m_market, seed, pre, m_today, r.openAllDay, m_grid);
+            }
+        }
         // One stock has 8,000 days of history before today; the others between 600 and 3,000.
         const bool longest = s.code == "00001" && s.exchange == "HKEX";
         m_firstW = m_wToday - (longest ? 8000 : 600 + static_cast<int>(m_seed % 2400));

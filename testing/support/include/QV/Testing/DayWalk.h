@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +107,20 @@ public:
         const std::int64_t lot = market == Market::HongKong ? 500 : 100;
         m_lot = lot;
         m_lotsPerMinute = 10 + static_cast<int>((m_seed / 7 + static_cast<std::uint32_t>(day) * 7u) % 40u);
+    }
+
+    // A warrant's or option's day: its price at every moment is `price` of its underlying's
+    // path then (both in thousandths), so its header, deals, time-share and bars move with the
+    // underlying as one; its volume and deals are its own.
+    using PriceOf = std::function<std::int64_t(std::int64_t)>;
+    DayWalk(Market market, std::uint32_t seed, std::int64_t preClose, int day, bool openAllDay, Market grid,
+            std::shared_ptr<const DayWalk> underlying, PriceOf price)
+        : DayWalk(market, seed, preClose, day, openAllDay, grid)
+    {
+        m_underlying = std::move(underlying);
+        m_priceOf = std::move(price);
+        if (m_underlying && m_priceOf) m_open = followed(m_underlying->open());
+        else m_underlying.reset();
     }
 
     Market market() const { return m_market; }
@@ -218,6 +234,7 @@ public:
     }
     std::int64_t priceAt(double k, Cursor& c) const
     {
+        if (m_underlying) return followed(m_underlying->priceAt(k, c));
         k = std::clamp(k, 0.0, static_cast<double>(m_minutes));
         const double n = k / kKnotMinutes;
         const double i = std::floor(n);
@@ -298,7 +315,10 @@ public:
         if (r.knots > passed || r.knots < 0) r = Range{0, m_open, m_open};
         Lattice near;
         for (int i = r.knots + 1; i <= passed; ++i) {
-            const std::int64_t p = onGrid(m_grid, clampToLimits(knot(i, near)));
+            // A followed path is a rising or falling function of one that runs straight between
+            // knots, so its extremes lie at the same knots.
+            const std::int64_t p = m_underlying ? followed(m_underlying->priceAt(static_cast<double>(i) * kKnotMinutes))
+                                                : onGrid(m_grid, clampToLimits(knot(i, near)));
             r.high = std::max(r.high, p);
             r.low = std::min(r.low, p);
         }
@@ -377,6 +397,10 @@ private:
     {
         return std::clamp(static_cast<std::int64_t>(std::llround(level)), m_limitDown, m_limitUp);
     }
+    std::int64_t followed(std::int64_t underlyingPrice) const
+    {
+        return std::max<std::int64_t>(1, onGrid(m_grid, m_priceOf(underlyingPrice)));
+    }
     std::int64_t auctionVolume() const { return m_lot * 2 * m_lotsPerMinute; }
     // Shares after k whole trading minutes (the first minute's bar holds the auction's).
     std::int64_t volumeAtMinute(int k) const
@@ -402,6 +426,8 @@ private:
     double m_noise0 = 0;
     std::int64_t m_lot = 100;
     int m_lotsPerMinute = 10;
+    std::shared_ptr<const DayWalk> m_underlying;
+    PriceOf m_priceOf;
 };
 
 } // namespace QV::Testing

@@ -150,6 +150,12 @@ public:
     // its funding, per unit of its ratio, up to the price grid. Its previous close is this
     // price at the underlying's previous close. 0 for other kinds.
     static double warrantPrice(const Instrument& warrant, double spot);
+    // The price (thousandths) of a warrant, bull/bear contract or option with its underlying at
+    // `spot` (thousandths): a warrant's as warrantPrice gives it, an option's its intrinsic value
+    // and a time value that falls away from the money, on the cent, as its previous close was
+    // set; either rises or falls with the spot, so a chain stays ordered by strike. 0 for other
+    // kinds and for a warrant without a previous close.
+    static std::int64_t derivedPrice(const Instrument& derivative, std::int64_t spot);
     // The share of the previous close a day's price may move either way: 10 % for a mainland
     // stock, 20 % on the growth boards (codes 300, 301, 688, 689); 0 where the exchange sets no
     // limit (Hong Kong, the US, Singapore, every index, sector, warrant and option).
