@@ -1367,7 +1367,7 @@ void OmsServer::Impl::accountPushTick()
                 return static_cast<long long>(std::floor(cash / price + 1e-9)) / std::max(1, lot) * std::max(1, lot);
             };
             // The next open order after the cursor, if any. Only the backend's own orders (the
-            // seeded day's and the pushes'): the user's orders wait for the user or a test.
+            // seeded day's and the pushes'): the user's orders are the exchange's to fill.
             auto open = [&]() -> OrderBook::Order* {
                 auto it = book.orders.upper_bound(acc.cursor);
                 for (size_t scanned = 0; scanned < book.orders.size(); ++scanned, ++it) {
