@@ -32,6 +32,15 @@ inline qint64 nextTickAfter(qint64 lastMs, int intervalMs)
     return rest == 0 ? earliest : earliest + (intervalMs - rest);
 }
 
+// Milliseconds from `nowMs` until the first tick of the grid at or after it: a view refreshed by
+// its own timer (not by a push it paces) refreshes there, in the tick the pacers hand over in.
+inline int untilNextTick(qint64 nowMs, int intervalMs)
+{
+    if (intervalMs <= 0) return 0;
+    const qint64 rest = nowMs % intervalMs;
+    return rest == 0 ? 0 : static_cast<int>(intervalMs - rest);
+}
+
 // Milliseconds from `nowMs` until that tick (0 when it has passed).
 inline int waitAfter(qint64 nowMs, qint64 lastMs, int intervalMs)
 {
