@@ -180,7 +180,8 @@ protected:
     const Key hk = qpKey(Market::Quote::HKEX, "00001");
     const Key sh = qpKey(Market::Quote::SSE, "600000");
     const Key us = qpKey(Market::Quote::NASDAQ, "AAPL");
-    // The watch list's rows (the other lists carry hk and us).
+    // The rows of the market list, the index members and the watch list (the positions carry hk).
+    const Key us3 = qpKey(Market::Quote::NASDAQ, "NVDA");
     const Key hk2 = qpKey(Market::Quote::HKEX, "00700");
     const Key us2 = qpKey(Market::Quote::NASDAQ, "MSFT");
 };
@@ -286,9 +287,9 @@ protected:
         ASSERT_TRUE(centre->subTransaction(hk));
         ASSERT_TRUE(centre->subTimerTransaction(sh));
         centre->subKLine(hk, false);
-        centre->getPositionList({hk, us});
-        centre->subStocksnap({hk, us});
-        centre->subMentStockList({hk, us});
+        centre->getPositionList({hk});
+        centre->subStocksnap({us});
+        centre->subMentStockList({us3});
         centre->getOptionStockList({hk2, us2});
         // Every answer in before counting.
         ASSERT_TRUE(quotes().waitFor([&] {
@@ -405,8 +406,9 @@ protected:
             std::map<std::string, std::set<double>> prices;
             std::map<std::string, std::int64_t> newest;
             int back = 0;
-            // The watch list takes a row only with a new time stamp (whole seconds): a row trades
-            // at most once a second there, and never shows two prices under one stamp.
+            // The market list, the index members and the watch list take a row only with a new
+            // time stamp (whole seconds): a row trades at most once a second there, and never
+            // shows two prices under one stamp.
             std::map<std::pair<std::string, std::int64_t>, std::set<double>> byStamp;
             for (const auto& row : r) {
                 const std::string k = qpCode(row.key);
@@ -416,7 +418,7 @@ protected:
                 newest[k] = std::max(newest[k], at);
                 byStamp[{k, at}].insert(row.last);
             }
-            if (kind == PushKind::WatchList) {
+            if (kind != PushKind::PositionList) {
                 for (const auto& b : byStamp)
                     EXPECT_EQ(b.second.size(), 1u) << b.first.first << " shows two prices at one time stamp";
             } else {
@@ -433,13 +435,14 @@ protected:
 };
 
 // What holdEverything holds, and how its trades are paced: 00001.HK (a header with its book,
-// time-share, deals and bar) and AAPL are rows of the positions, market and index lists, 00700.HK
-// and MSFT of the watch list, 600000.SH has its minute deals alone. With every kind running, a
-// list paces both rows and the header's single views, its deals shared with 600000's, at half
-// the rate: 00001 trades on every second push of the list (`all`: the share of each kind's rate
-// its frames come to). In groups of three, each kind's share where the kinds beside it run
+// time-share, deals and bar) is the positions' row, AAPL the market list's, NVDA the index
+// members', 00700.HK and MSFT the watch list's, and 600000.SH has its minute deals alone. Each
+// list paces its own rows and goes out with each of its pushes. With every kind running, the
+// positions pace 00001 and its single views at the pace of its deals (shared with 600000's), half
+// the rate: it trades on every second push of the list (`all`: the share of each kind's rate its
+// frames come to). In groups of three, each kind's share where the kinds beside it run
 // (`grouped`): without lists the header paces 00001 with the snapshots' half for headers and its
-// quarter of the other half (five eighths); with the positions list, 00001's deals pace it at half.
+// fifth of the other half (six tenths); with the positions list, 00001's deals pace it at half.
 struct QpKindRow {
     PushKind kind;
     const char* page;
@@ -448,8 +451,8 @@ struct QpKindRow {
 };
 const QpKindRow kQpKinds[] = {
     {PushKind::Snapshot, "watch list, single-stock page", 0.5, 1.0},
-    {PushKind::Book, "order book", 0.5, 0.625},
-    {PushKind::TimeShare, "single-stock page time-share", 0.5, 0.625},
+    {PushKind::Book, "order book", 0.5, 0.6},
+    {PushKind::TimeShare, "single-stock page time-share", 0.5, 0.6},
     {PushKind::Deals, "deals", 1.0, 1.0},
     {PushKind::KLine, "K-line", 0.5, 0.5},
     {PushKind::PositionList, "positions", 1.0, 1.0},

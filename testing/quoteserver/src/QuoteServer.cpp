@@ -889,6 +889,22 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         return n;
     }
 
+    // The instrument at the clock's moment on a copy of its tape (`scratch`), for a peer that
+    // reads it (the order server's matching): the reading moves no price that the clients'
+    // views were not pushed, which the next trade of a push brings them.
+    Now peek(const Instrument& i, Tape& scratch)
+    {
+        const std::string key = keyOf(i);
+        scratch = tapeOf(i, key);
+        const Settings& cfg = current();
+        const std::int64_t ms = std::max(scratch.lastMs, cfg.clock->nowMs());
+        State state = stateOf(scratch.market, cfg.clock->phase(scratch.market), statusOf(key));
+        if (scratch.expiredAt(localOf(scratch.market, ms))) state = State{"4", "0", "已到期", "Expired", false};
+        Now n{&scratch, stampOf(scratch.market, ms), state};
+        bringTo(scratch, ms, nullptr);
+        return n;
+    }
+
     // Whether deal pushes run and a client holds the instrument's deals.
     bool dealsPushed(const std::string& key, const Settings& cfg) const
     {
@@ -1483,15 +1499,17 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         return best ? best->first : std::string();
     }
 
-    // A watch list's row takes a push only with a new time stamp (of whole seconds): a row it
-    // carries trades at most once a second, or the list would keep the second's first price
-    // while the other views show its last.
-    bool inWatchList(const Session& s, const std::string& key)
+    // The market and block lists, the index members and the watch list take a row only with a
+    // new time stamp (of whole seconds): a row they carry trades at most once a second, or a list
+    // would keep the second's first price while the other views show its last. (The positions
+    // take every new price.)
+    bool inStampedList(const Session& s, const std::string& key)
     {
-        for (const auto& h : s.held)
-            if (h.first.size() > 1 && h.first[0] == 'L' && listKind(h.first.substr(1)) == PushKind::WatchList &&
-                h.second.count(key) && rateOf(PushKind::WatchList) > 0)
-                return true;
+        for (const auto& h : s.held) {
+            if (h.first.size() < 2 || h.first[0] != 'L' || !h.second.count(key)) continue;
+            const PushKind kind = listKind(h.first.substr(1));
+            if (kind != PushKind::PositionList && rateOf(kind) > 0) return true;
+        }
         return false;
     }
 
@@ -1618,7 +1636,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             double& credit = s->tradeCredit[key];
             credit = std::min(1.0, credit) + slowest / listShare;
             if (credit < 1.0 - 1e-9) continue;
-            if (inWatchList(*s, key)) {
+            if (inStampedList(*s, key)) {
                 const Tape& t = tapeOf(*it->second, key);
                 if (t.lastMs / 1000 == std::max(t.lastMs, current().clock->nowMs()) / 1000) continue;
             }
@@ -1916,8 +1934,9 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures(const std::set<
             const std::string& key = impl->keys[index];
             Tape*& held = impl->tapeByIndex[index];
             if (!held) held = &impl->tapeOf(i, key);
-            Tape& t = *held;
-            impl->bringTo(t, ms, nullptr);
+            // On a copy: a reader moves no price that the clients' views were not pushed.
+            Tape t = *held;
+            impl->bringTo(t, std::max(t.lastMs, ms), nullptr);
             Figures f;
             f.preClose = static_cast<double>(t.preClose) / 1000.0;
             f.open = static_cast<double>(t.open) / 1000.0;
@@ -1954,7 +1973,8 @@ std::map<std::string, QuoteServer::Depth> QuoteServer::depths(const std::set<std
             const auto it = impl->byKey.find(key);
             if (it == impl->byKey.end()) continue;
             const Instrument& i = *it->second;
-            const Impl::Now n = impl->now(i, false);
+            Tape scratch;
+            const Impl::Now n = impl->peek(i, scratch);
             const Tape& t = *n.tape;
             Depth d;
             d.last = static_cast<double>(t.last) / 1000.0;

@@ -40,7 +40,9 @@ class DayDeals;
 // so no view of an instrument stands at another trade than the others. An instrument trades on
 // its slowest view: the first list that carries it (on every second push of the list where its
 // single views are pushed half as often), else its single kind pushed least often for it; the
-// other kinds' turns on it give way, so no kind goes beyond its rate. A pushed snapshot
+// other kinds' turns on it give way, so no kind goes beyond its rate. A row of a market or
+// block list, of an index's members or of a watch list trades at most once a second: those
+// lists take a row only with a new time stamp, of whole seconds. A pushed snapshot
 // carries the first level of the book last sent to its client, and every other snapshot push
 // goes to a client's headers. Events are per client: a trade made for one client reaches
 // another's views of the instrument with that client's next push of them. Status codes (basitimestatus; list rows read them as numbers):
