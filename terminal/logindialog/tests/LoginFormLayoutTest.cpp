@@ -8,6 +8,7 @@
 #include <SarvikLoglinDilog/AccountSetBase.h>
 #include <SarvikLoglinDilog/CustomLogCombox.h>
 #include <SarvikLoglinDilog/CustomLogPopu.h>
+#include <SarvikLoglinDilog/LoginSettingWidget.h>
 #include <SarvikLoglinDilog/LoginWidget.h>
 #include <SarvikLoglinDilog/SarvikLoglinDilog.h>
 
@@ -15,6 +16,7 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/CustomListView.h>
 #include <SarvikChartLib/Initialize.h>
+#include <SarvikChartLib/LabelComboBox.h>
 #include <SarvikChartLib/LableButton.h>
 #include <SarvikChartLib/PasswordLineEdit.h>
 #include <SharedGlobals/LTranslater.h>
@@ -23,11 +25,14 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdio>
 #include <fstream>
@@ -343,4 +348,66 @@ TEST_F(LoginFormTest, TheCodeLinkAndTheCodeFieldsTextDoNotOverlap)
     }
     LTranslater::lg = before;
     ASSERT_TRUE(loadTexts({}));
+}
+
+// The line list of the server page under the mouse, with every event passing through the
+// dialog's window as the window system delivers it (a popup takes the mouse while it is open):
+// one click in the line's field opens the list and leaves it open, one click on a row chooses
+// it, and a click right after choosing opens the list again.
+TEST_F(LoginFormTest, OneClickOpensTheLineListAndOneChoosesALine)
+{
+    Form f;
+    ASSERT_TRUE(f.ready());
+    QPushButton* gear = f.login->findChild<QPushButton*>(QStringLiteral("settingbtn"));
+    ASSERT_NE(gear, nullptr);
+    QTest::mouseClick(gear, Qt::LeftButton);
+    ASSERT_EQ(f.dialog->currentPage(), 1);
+    LoginSettingWidget* page = f.dialog->settingPage();
+    QLineEdit* field = page->combo()->lineEdit();
+    QListWidget* list = page->lineList();
+    ASSERT_TRUE(field && list && list->count() == 3);
+    QWindow* window = f.dialog->windowHandle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto at = [&](QWidget* w, QPoint p) { return w->mapTo(f.dialog.get(), p); };
+    QWidget* popup = list->parentWidget();
+    ASSERT_NE(popup, nullptr);
+    // Each click a little apart from the last, as a hand gives them (no double click).
+    int delay = 300;
+    const auto click = [&](QPoint inWindow) {
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow, delay);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow, 30);
+        QCoreApplication::processEvents();
+    };
+    const auto rowCentre = [&](int i) {
+        const QRect r = list->visualItemRect(list->item(i));
+        // The list is a window of its own: through the screen into the dialog's window.
+        return window->mapFromGlobal(list->viewport()->mapToGlobal(r.center()));
+    };
+
+    click(at(field, field->rect().center()));
+    ASSERT_TRUE(popup->isVisible()) << "the release of the opening click closed the list";
+    ASSERT_TRUE(waitFor([&] { return list->isVisible(); }, 5000));
+    click(rowCentre(2));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(page->combo()->currentText(), QStringLiteral("127.0.0.3"));
+    // Right after choosing: the next click opens it again, and another row is chosen at once.
+    delay = 40;
+    click(at(field, field->rect().center()));
+    ASSERT_TRUE(popup->isVisible()) << "the click after choosing was lost";
+    delay = 300;
+    click(rowCentre(0));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(page->combo()->currentText(), QStringLiteral("127.0.0.1"));
+    // A click outside the open list closes it and chooses nothing.
+    click(at(field, field->rect().center()));
+    ASSERT_TRUE(popup->isVisible());
+    const QPoint title(40, 20);
+    click(title);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(page->combo()->currentText(), QStringLiteral("127.0.0.1"));
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : page->findChildren<QPushButton*>(QStringLiteral("loginButton")))
+        if (b->text() == LTranslater::getTranstext(7)) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
 }
