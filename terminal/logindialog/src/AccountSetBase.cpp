@@ -215,6 +215,8 @@ void AccountSetBase::resetFields()
         m_account->setAreaInfo(m_areas.front(), false);
         m_account->setAreaCode(m_areas.front().area_country_code);
     }
+    // A form opened again starts at its first field, not where the last one was left.
+    m_account->setFocus(Qt::OtherFocusReason);
 }
 
 void AccountSetBase::takeAccount(const QString& phone, const ReceiveAreaInfoData& area, const QString& areaCode)
@@ -222,6 +224,8 @@ void AccountSetBase::takeAccount(const QString& phone, const ReceiveAreaInfoData
     if (!area.area_country_code.isEmpty()) m_account->setAreaInfo(area, false);
     if (!areaCode.isEmpty()) m_account->setAreaCode(areaCode);
     m_account->setText(phone);
+    // Typing goes on where the form wants input next.
+    if (!phone.isEmpty()) m_code->setFocus(Qt::OtherFocusReason);
 }
 
 void AccountSetBase::showMessage(const QString& text, bool success)

@@ -221,10 +221,16 @@ TEST_F(LoginFormTest, TheResetFormTakesTheLoginsNumber)
     EXPECT_EQ(phone->text(), QStringLiteral("13900139000"));
     EXPECT_EQ(phone->areaCode(), f.account->areaCode());
     EXPECT_EQ(phone->areaInfo().area_country_code, f.account->areaInfo().area_country_code);
+    // Typing goes on in the code field, the number being there.
+    auto* code = acc->findChild<QLineEdit*>(QStringLiteral("IdCodeEd"));
+    EXPECT_EQ(acc->focusWidget(), code);
+    // Left in the last field, the next form still starts at its first.
+    acc->findChildren<PasswordLineEdit*>(QStringLiteral("IdCodeEd")).last()->setFocus();
     acc->hide();
     QTest::mouseClick(f.registerLink, Qt::LeftButton);
     EXPECT_EQ(acc->mode(), 1);
     EXPECT_TRUE(phone->text().isEmpty());
+    EXPECT_EQ(acc->focusWidget(), phone);
     acc->hide();
 }
 
