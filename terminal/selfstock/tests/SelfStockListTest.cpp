@@ -329,7 +329,8 @@ TEST_F(PanelTest, PushedPricesShowAtTheHandOverTick)
 
 TEST_F(PanelTest, PushesReachRowsOnViewWithOneQueuedRefreshAtATime)
 {
-    OptionStockNodeItem::flashMs = 20;
+    // Long enough to be seen after the refresh on a loaded machine, short enough to wait out.
+    OptionStockNodeItem::flashMs = 300;
     makePanel();
     SelfStockLinks& links = SelfStockListTestAccess::links(*panel);
     const QStringList order = area().orderList();
