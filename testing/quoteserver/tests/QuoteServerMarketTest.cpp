@@ -689,6 +689,35 @@ TEST(QuoteServerMarket, EveryViewOfAStockReadsThePriceOfOneTradeAfterEachPush)
     server.stop();
 }
 
+// The web's figures and the order server's books read the market at the clock's moment without
+// moving it: a stock's tape stays where its client's views were last pushed, so a price read
+// elsewhere never runs ahead of the header (nor does its time stamp).
+TEST(QuoteServerMarket, ReadingFiguresAndBooksMovesNoTape)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    const std::int64_t start = 1797386400000; // Wednesday 16 December 2026, 10:00 in Hong Kong
+    clock->set(start, false);
+    server.setClock(clock);
+    RawQuoteClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    client.startReading({4});
+    client.subscribe({{"HKEX", "00700"}}, "4");
+    ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1; }));
+    // The readers look twenty minutes on; then the clock is back where the header stands.
+    clock->set(start + 20 * 60 * 1000, false);
+    ASSERT_EQ(server.figures({"HKEX:00700"}).size(), 1u);
+    ASSERT_EQ(server.depths({"HKEX:00700"}).size(), 1u);
+    clock->set(start, false);
+    server.setPushRate(PushKind::Snapshot, 50);
+    ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 3; }));
+    server.setPushRate(PushKind::Snapshot, 0);
+    quotewire::PCBasiInfo pushed;
+    ASSERT_TRUE(pushed.ParseFromString(client.lastContent(4)));
+    EXPECT_EQ(pushed.basidatatimestamp(), "20261216100000") << "a reader moved the tape on";
+    server.stop();
+}
+
 // A client holding a long list besides a stock's page: the page's header still gets every
 // other snapshot push, so after each deal its price follows within two snapshot pushes rather
 // than after a round of the whole list.
