@@ -129,7 +129,9 @@ void StartupOutageDialog::tryAgain()
     if (m_worker || !m_attempt) return;
     m_timer->stop();
     m_retry->setEnabled(false);
-    m_message->setText(text(kTextTrying));
+    // What failed stays readable while the next try runs: a try a silent server holds for
+    // the whole interval would otherwise never let it be seen.
+    m_message->setText(m_failed ? m_message->text() + QLatin1Char('\n') + text(kTextTrying) : text(kTextTrying));
     m_sinceTry.start();
     auto result = std::make_shared<QString>();
     Attempt attempt = m_attempt;

@@ -143,6 +143,26 @@ TEST_F(StartupOutageDialogTest, RetryTriesAtOnceAndExitEnds)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// A retry that a silent server holds keeps what failed on screen, with the window saying it
+// tries again.
+TEST_F(StartupOutageDialogTest, WhatFailedStaysReadableWhileTheNextTryRuns)
+{
+    std::atomic<bool> release{false};
+    StartupOutageDialog dialog(QStringLiteral("no answer"), [&] {
+        while (!release.load()) QThread::msleep(1);
+        return QStringLiteral("no answer");
+    }, 600000);
+    const QString failure = tx(StartupOutageDialog::kTextCannotStart).arg("no answer").arg(600);
+    dialog.show();
+    dialog.retryButton()->click();
+    ASSERT_TRUE(dialog.trying());
+    EXPECT_EQ(dialog.messageLabel()->text(), failure + QLatin1Char('\n') + tx(StartupOutageDialog::kTextTrying));
+    release = true;
+    ASSERT_TRUE(waitFor([&] { return !dialog.trying(); }, 20000));
+    EXPECT_EQ(dialog.messageLabel()->text(), failure);
+    dialog.reject();
+}
+
 TEST_F(StartupOutageDialogTest, ATryStillRunningWhenTheWindowGoesIsWaitedFor)
 {
     std::atomic<bool> release{false};
