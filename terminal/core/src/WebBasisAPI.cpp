@@ -391,6 +391,8 @@ void WebBasisAPI::downFile(const QString& url, const QString& path, bool& ok, QS
     if (namesRefused) {
         QV_LOG_ERROR("", "downFile %s error:%d", path.toUtf8().constData(),
                      static_cast<int>(QNetworkReply::SslHandshakeFailedError));
+    } else if (reply->error() != QNetworkReply::NoError && SarvikCoreDetail::transfersAbandoned()) {
+        QV_LOG_INFO("", "downFile %s given up", path.toUtf8().constData());
     } else if (reply->error() != QNetworkReply::NoError) {
         QV_LOG_ERROR("", "downFile %s error:%d", path.toUtf8().constData(), static_cast<int>(reply->error()));
     } else {
@@ -456,7 +458,9 @@ void WebBasisAPI::downFiledat(const QString& url, const QString& path, bool& ok,
     const bool closed = std::fclose(file) == 0;
 
     bool good = false;
-    if (rc != CURLE_OK) {
+    if (rc != CURLE_OK && SarvikCoreDetail::transfersAbandoned()) {
+        QV_LOG_INFO("", "downFile %s given up", pathText.constData());
+    } else if (rc != CURLE_OK) {
         QV_LOG_ERROR("", "downFile %s error:%d", pathText.constData(), static_cast<int>(rc));
     } else if (httpStatus < 200 || httpStatus > 299) {
         QV_LOG_ERROR("", "downFile %s http status:%ld", pathText.constData(), httpStatus);
