@@ -15,15 +15,17 @@ std::atomic<bool> g_abandoned{false};
 
 // The sockets libcurl opened through us and has not closed yet: one shut down here is always
 // still ours, never a number the system already gave to another file.
+// Both live to the very end: connections kept for the main thread close after static
+// objects are gone.
 std::mutex& socketsMutex()
 {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 
 std::set<curl_socket_t>& openSockets()
 {
-    static std::set<curl_socket_t>* sockets = new std::set<curl_socket_t>; // used until the very end
+    static std::set<curl_socket_t>* sockets = new std::set<curl_socket_t>;
     return *sockets;
 }
 
