@@ -151,6 +151,38 @@ TEST(HongKongTickGrid, TheTicketShowsTheStepOfItsStocksTable)
     }
 }
 
+// One US stock, one step: the ticket, the condition window (no price typed yet) and the change
+// window of a condition order (a market price) all show the tick rule's step at the stock's
+// price, and a typed price under a dollar takes that band's step in each entry that has one.
+TEST(PriceStep, OneStockShowsOneStepInTheTicketTheConditionWindowAndTheChangeWindow)
+{
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    StockSearch us = ticketStock(QStringLiteral("AAPL"), Market::Quote::NASDAQ, 1, 3);
+    us.currency = 3;
+    MoreTradePanel ticket(2, QStringLiteral("w"), QString(), nullptr);
+    MoreTradePanel condition(3, tx(519), QString(), nullptr);
+    ModifyWidget change(27, tx(973), 1);
+    Recorder recorders[3];
+    recorders[0].attach(ticket);
+    recorders[1].attach(condition);
+    recorders[2].attach(change);
+    ticket.loadStock(us);
+    condition.loadStock(us);
+    change.loadStock(us);
+    change.setOrderData(0, 0, 1, 0, 100, 0, QStringLiteral("c1"), 0);
+    TradeWidget* windows[] = {&ticket, &condition, &change};
+    for (TradeWidget* w : windows) w->LastPriceChanged(162.76);
+    ASSERT_EQ(change.priceLine()->getLText(), tx(492)) << "a market price";
+    for (TradeWidget* w : windows) EXPECT_EQ(w->spreadText().toStdString(), "0.01") << w->priceLine()->getLText().toStdString();
+    for (TradeWidget* w : {static_cast<TradeWidget*>(&ticket), static_cast<TradeWidget*>(&condition)}) {
+        w->priceLine()->setPrice(0.5);
+        EXPECT_EQ(w->spreadText().toStdString(), "0.001");
+        w->priceLine()->setPrice(162.76);
+        EXPECT_EQ(w->spreadText().toStdString(), "0.01");
+    }
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+}
+
 // The popup under the price entry: its first button is OK, its second cancel; once the mouse
 // has left the entry, its timer hides it and reports a cancel.
 TEST(ButtonLine, TipButtonsAndItsTimeOutReportToTheOwner)

@@ -603,7 +603,8 @@ void TradeWidget::paintFields(QPainter* painter, bool full)
     if (!full) return;
     const int stepLine = m_priceLine->geometry().bottom() + 5 + sm.ascent();
     painter->drawText(column, stepLine, t(565) + QStringLiteral("  "));
-    const QString step = m_stock.currency != 0 ? m_spreadText + m_currencyName : m_spreadText;
+    const QString stepText = spreadText();
+    const QString step = m_stock.currency != 0 ? stepText + m_currencyName : stepText;
     painter->drawText(m_numWidget->geometry().right() - sm.horizontalAdvance(step), stepLine, step);
     const int lotLine = m_numWidget->geometry().bottom() + 5 + sm.ascent();
     const QString lot = m_stock.instrumentType == 0x20000
