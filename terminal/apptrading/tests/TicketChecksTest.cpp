@@ -9,6 +9,7 @@
 #include "ButtonLine.h"
 #include "ChgPriceView.h"
 #include "LineTip.h"
+#include "MiniStockSellOrBuyWidget.h"
 #include "ModifyWidget.h"
 #include "MoreTradePanel.h"
 #include "StockNumWidget.h"
@@ -18,6 +19,7 @@
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/QuoteInstrumentInfo.h>
 #include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/LableButton.h>
 #include <SarvikChartLib/MessageDialog.h>
 
@@ -171,7 +173,11 @@ TEST(PriceStep, OneStockShowsOneStepInTheTicketTheConditionWindowAndTheChangeWin
     change.loadStock(us);
     change.setOrderData(0, 0, 1, 0, 100, 0, QStringLiteral("c1"), 0);
     TradeWidget* windows[] = {&ticket, &condition, &change};
-    for (TradeWidget* w : windows) w->LastPriceChanged(162.76);
+    // The last price reaches each window as its ladder shows it.
+    SimulationTradeLastPrice last;
+    last.price = QStringLiteral("162.76");
+    last.change = QStringLiteral("-1.36%");
+    for (TradeWidget* w : windows) w->ladder()->slotLastTick(last, Utility::convertKey(us.code, us.exchange), 2);
     ASSERT_EQ(change.priceLine()->getLText(), tx(492)) << "a market price";
     for (TradeWidget* w : windows) EXPECT_EQ(w->spreadText().toStdString(), "0.01") << w->priceLine()->getLText().toStdString();
     for (TradeWidget* w : {static_cast<TradeWidget*>(&ticket), static_cast<TradeWidget*>(&condition)}) {

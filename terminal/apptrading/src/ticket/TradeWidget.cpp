@@ -295,6 +295,8 @@ void TradeWidget::initConnections()
     });
     connect(m_loanButton, &QPushButton::clicked, this, [this](bool checked) { emit sigShowStockLoan(m_stock, checked); });
     connect(m_ladder, &MiniStockSellOrBuyWidget::sigFollowPrice, this, [this](double p) { LastPriceChanged(p); });
+    // The price step beside the price entry follows the last price while no price is entered.
+    connect(m_ladder, &MiniStockSellOrBuyWidget::sigLastShown, this, [this] { update(); });
     connect(m_ladder, &MiniStockSellOrBuyWidget::sigPriceChanged, this, [this](double price) {
         if (!m_priceLine->isEnabled() || !m_priceLine->isOkEnabled()) return;
         resetPriceKind();

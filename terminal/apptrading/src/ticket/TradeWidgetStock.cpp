@@ -375,7 +375,9 @@ void TradeWidget::onPresetChosen(const QString& text)
 QString TradeWidget::spreadText() const
 {
     const double entered = showsMarketPrice() ? 0.0 : PriceEntryCore::readNumber(m_priceLine->getLText());
-    const double at = entered > 0 ? entered : m_lastPrice;
+    // The last price the ladder shows, else the last one followed.
+    const double shown = PriceEntryCore::readNumber(m_ladder->lastPriceText());
+    const double at = entered > 0 ? entered : shown > 0 ? shown : m_lastPrice;
     if (!(at > 0)) return QStringLiteral("--");
     const double step = m_priceLine->rule().step(at, 1, m_priceLine->m_spread);
     if (!(step > 0)) return QStringLiteral("--");
