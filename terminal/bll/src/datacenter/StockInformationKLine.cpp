@@ -233,6 +233,8 @@ bool StockInformation::quoteIntoTodayBars()
 
 bool StockInformation::quoteIntoTodayBarsLocked()
 {
+    // Most instruments a list pushes have no chart: they cost a look at the store.
+    if (klineStore.empty()) return false;
     const boost::shared_ptr<TickInner> snap = getQuoteSnap();
     if (!snap || snap->date <= 0 || !(snap->last > 0)) return false;
     const QDate quoteDay = dateFromInt(snap->date);
