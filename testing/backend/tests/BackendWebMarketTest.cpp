@@ -1256,3 +1256,31 @@ TEST_F(WebMarket, HistoryPricesLieOnTheTickGridOfTheirInstrument)
         EXPECT_EQ(offGrid, 0);
     }
 }
+
+// Between minute closes the header's range holds the minute under way, which no closed minute
+// holds yet: today's day bar spans it too, so the header's high and low never lie outside the
+// chart's day bar (the index's low of now was two hundredths under the bar's).
+TEST_F(WebMarket, TodaysDayBarSpansTheHeadersRangeMidMinute)
+{
+    const struct {
+        const char* code;
+        const char* exchange;
+        int hour, minute, second; // Hong Kong time
+    } rows[] = {
+        {"000001", "SESH", 10, 31, 23}, {"000001", "SESH", 11, 0, 59}, {"688112", "SESH", 9, 31, 59},
+        {"00700", "HKEX", 10, 44, 59},  {"AAPL", "NASDAQ", 22, 31, 59}, {"AAPL", "NASDAQ", 23, 17, 59},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.code) + " at " + std::to_string(r.hour) + ":" + std::to_string(r.minute) + ":" +
+                     std::to_string(r.second));
+        at(webMarketHk(16, r.hour, r.minute) + r.second * 1000);
+        const std::string key = std::string(r.exchange) + ":" + r.code;
+        const auto q = backend->quotes().figures({key}).at(key);
+        const double near = 0.0005 + q.last * 1e-6; // single-precision bars
+        const auto day = bars(r.code, r.exchange, "dk", "", "", 1);
+        ASSERT_EQ(day.size(), 1);
+        EXPECT_EQ(day.last().date, QStringLiteral("2026/12/16"));
+        EXPECT_NEAR(day.last().high_px, q.high, near);
+        EXPECT_NEAR(day.last().low_px, q.low, near);
+    }
+}
