@@ -22,6 +22,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -169,10 +170,13 @@ TEST_F(TicketOrderState, AConditionOrderFromAWindowThatClosesStaysShownAndGuarde
         if (!window->priceLine()->getLText().contains(tx(492))) window->priceLine()->setLText(QStringLiteral("10.00"));
         window->numWidget()->setLText(QStringLiteral("300"));
         window->slotSell();
-        // As the conditions page does once the order has left.
+        // As the conditions page does once the order has left: closed, and deleted with it.
+        QPointer<MoreTradePanel> alive(window);
         if (closeAfter) window->close();
         else delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+        EXPECT_TRUE(alive.isNull());
     };
     server->setStalled(true);
     sendFromWindow(true);
