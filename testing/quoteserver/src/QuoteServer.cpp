@@ -940,9 +940,11 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     {
         ms = std::max(t.lastMs, ms);
         t.lastMs = ms;
-        // Past its last trading day an instrument stands at its previous close, untraded.
+        // Past its last trading day an instrument stands at its previous close, untraded: no
+        // open, high or low today (0, as an exchange sends a day without a trade).
         if (t.expiredAt(localOf(t.market, ms))) {
-            t.open = t.high = t.low = t.last = t.anchor = t.preClose;
+            t.last = t.anchor = t.preClose;
+            t.open = t.high = t.low = 0;
             t.volume = t.pathVolume = t.barVolumeFrom = 0;
             t.turnover = t.pathValue = t.barValueFrom = 0.0;
             t.followedMs = ms;
