@@ -46,8 +46,9 @@ protected:
         OMSTradeChannelProbe::setConditions({});
         LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
         page = std::make_unique<AppConditionWidget>();
-        page->setPromptHook([this](const QString&, const QString& text) {
+        page->setPromptHook([this](const QString& title, const QString& text) {
             prompts << text;
+            promptTitles << title;
             return answer;
         });
         page->setNoticeHook([this](int code, const QString& title, const QString& text) {
@@ -103,6 +104,7 @@ protected:
 
     std::unique_ptr<AppConditionWidget> page;
     QStringList prompts;
+    QStringList promptTitles;
     std::vector<Notice> notices;
     int answer = 1;
     qint64 clock = 1000;
@@ -343,7 +345,10 @@ TEST_F(ConditionActions, AChangeOrCancelIsUnderWayOnItsRowAndARepeatIsAskedFirst
         ++windows;
         return nullptr;
     });
-    load({waiting(QStringLiteral("C1"), 1, QStringLiteral("00700")), waiting(QStringLiteral("C2"), 2, QStringLiteral("00005"))});
+    // C1 a plain condition order (its change window is titled as such), C2 a stop.
+    auto c1 = waiting(QStringLiteral("C1"), 1, QStringLiteral("00700"));
+    c1.conditionType = 5;
+    load({c1, waiting(QStringLiteral("C2"), 2, QStringLiteral("00005"))});
     const auto stateOf = [&](const QString& id) {
         auto* w = qobject_cast<MyCellWidget*>(
             table()->cellWidget(page->rowOfOrder(id), page->column(AppConditionWidget::ColState)));
@@ -368,10 +373,14 @@ TEST_F(ConditionActions, AChangeOrCancelIsUnderWayOnItsRowAndARepeatIsAskedFirst
     EXPECT_TRUE(page->hasUnknownRequest(QStringLiteral("C1")));
     EXPECT_TRUE(buttonsEnabled(QStringLiteral("C1")));
     EXPECT_EQ(stateOf(QStringLiteral("C1")), t(9693).arg(waitingText));
+    // The notice names the order and what was asked of it.
+    const QString c1Unknown = t(9693).arg(QStringLiteral("00700.HK Tencent"));
+    EXPECT_EQ(page->unknownNoticeText().toStdString(), (c1Unknown + QLatin1Char('\n') + t(9160)).toStdString());
     answer = 0;
     emit page->buttonsAt(page->rowOfOrder(QStringLiteral("C1")))->sigChangeClicked();
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].contains(t(9695))) << prompts[0].toStdString();
+    EXPECT_EQ(promptTitles.value(0).toStdString(), t(461).toStdString()) << "asked under another kind's title";
     EXPECT_EQ(windows, 0);
     // Its report: the order as the change left it.
     emit channel->sigRespConditionRtn(waiting(QStringLiteral("C1"), 1, QStringLiteral("00700")));
@@ -392,6 +401,8 @@ TEST_F(ConditionActions, AChangeOrCancelIsUnderWayOnItsRowAndARepeatIsAskedFirst
     page->checkDeadlines();
     EXPECT_EQ(unknownNotices(), 2);
     EXPECT_EQ(stateOf(QStringLiteral("C2")), t(9692).arg(waitingText));
+    EXPECT_EQ(page->unknownNoticeText().toStdString(),
+              (t(9692).arg(QStringLiteral("00005.HK Tencent")) + QLatin1Char('\n') + t(9160)).toStdString());
     ASSERT_TRUE(buttonsEnabled(QStringLiteral("C2")));
     answer = 0;
     revoke(QStringLiteral("C2"));

@@ -22,6 +22,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -148,6 +149,52 @@ TEST_F(TicketOrderState, AConditionOrderIntoASilentOrderSystemIsAwaitedLikeAnOrd
     panel->slotSell();
     EXPECT_EQ(recorder.questions.size(), 1);
     EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), awaited);
+    server->setStalled(false);
+    ASSERT_TRUE(waitUntil([&] { return shown().isEmpty(); }, 5000)) << shown().toStdString();
+    EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 0);
+}
+
+// The conditions page's order window closes once its condition order has left: the docked
+// ticket then shows it awaiting its answer and unknown past the limit, asks before the same goes
+// again from a window opened anew, and clears when the answer comes.
+TEST_F(TicketOrderState, AConditionOrderFromAWindowThatClosesStaysShownAndGuardedByTheDockedTicket)
+{
+    StockSearch s = ticketStock(QStringLiteral("00700"), 7);
+    const auto sendFromWindow = [&](bool closeAfter) {
+        auto* window = new MoreTradePanel(1, tx(519), QString(), nullptr);
+        recorder.attach(*window);
+        window->show();
+        window->setStock(s, true);
+        EXPECT_EQ(window->typeCombox()->currentKind(), 15);
+        window->ladder()->triggerEdit()->setLText(QStringLiteral("9.50"));
+        if (!window->priceLine()->getLText().contains(tx(492))) window->priceLine()->setLText(QStringLiteral("10.00"));
+        window->numWidget()->setLText(QStringLiteral("300"));
+        window->slotSell();
+        // As the conditions page does once the order has left: closed, and deleted with it.
+        QPointer<MoreTradePanel> alive(window);
+        if (closeAfter) window->close();
+        else delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(alive.isNull());
+    };
+    server->setStalled(true);
+    sendFromWindow(true);
+    ASSERT_EQ(recorder.confirmations.size(), 1) << recorder.notices.join('|').toStdString();
+    ASSERT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 1);
+    const QString order = tx(167) + QStringLiteral(" 00700 300");
+    EXPECT_EQ(shown().toStdString(), tx(9663).arg(order).toStdString()) << "nothing shows the condition order under way";
+
+    now += OMSTradeChannel::kAnswerLimitMs;
+    OMSTradeChannel::getInstance()->checkAnswerDeadlines();
+    ASSERT_TRUE(waitUntil([&] { return shown().startsWith(tx(9664).arg(order)); })) << shown().toStdString();
+
+    // The same from a window opened again: asked first, and not sent when declined.
+    recorder.questionAnswer = false;
+    sendFromWindow(false);
+    EXPECT_EQ(recorder.questions.size(), 1) << "the repeat went out unasked";
+    EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 1);
+
     server->setStalled(false);
     ASSERT_TRUE(waitUntil([&] { return shown().isEmpty(); }, 5000)) << shown().toStdString();
     EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 0);

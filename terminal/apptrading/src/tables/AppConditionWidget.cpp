@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QEvent>
 #include <QApplication>
+
+#include <algorithm>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -293,6 +295,7 @@ void AppConditionWidget::setTradeLogin(bool on)
         m_changeRequests.clear();
         m_unknownKinds.clear();
         m_unknown.clear();
+        m_unknownNamed.clear();
     }
     // A login again to the same account keeps the cancels under way: their answers, reports or
     // deadlines settle them.
@@ -840,6 +843,7 @@ void AppConditionWidget::checkDeadlines()
         m_unknownKinds.insert(id, false);
         setRowButtonsEnabled(id);
         m_unknown.add(id);
+        nameUnknown(id, false);
     }
     QStringList lateChanges;
     for (auto it = m_changing.cbegin(); it != m_changing.cend(); ++it) {
@@ -850,16 +854,41 @@ void AppConditionWidget::checkDeadlines()
         m_unknownKinds.insert(id, true);
         setRowButtonsEnabled(id);
         m_unknown.add(id);
+        nameUnknown(id, true);
     }
     if (late.isEmpty() && lateChanges.isEmpty()) return;
     if (m_notice) m_notice(-1, txt(394), txt(9160));
-    m_unknown.show(txt(394), txt(9160), fontSize());
+    m_unknown.show(txt(394), composeUnknownNotice(), fontSize());
+}
+
+void AppConditionWidget::nameUnknown(const QString& orderId, bool change)
+{
+    const int row = rowOfOrder(orderId);
+    QString order = orderId;
+    if (row >= 0) {
+        const TradeConditionNodeData d = recordAt(row);
+        order = getCodeText(d.code, d.exchange, d.securityKind) + QLatin1Char(' ') + d.name;
+    }
+    m_unknownNamed.insert(orderId, txt(change ? 9693 : 9692).arg(order));
+}
+
+QString AppConditionWidget::composeUnknownNotice() const
+{
+    // Each order the notice stands for, by name and what was asked of it, then what follows.
+    QStringList ids = m_unknown.orders();
+    std::sort(ids.begin(), ids.end());
+    QStringList lines;
+    for (const QString& id : ids) lines << m_unknownNamed.value(id, id);
+    lines << txt(9160);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void AppConditionWidget::settleUnknown(const QString& orderId)
 {
     if (m_unknownKinds.remove(orderId) != 0) setRowButtonsEnabled(orderId);
     m_unknown.settle(orderId);
+    m_unknownNamed.remove(orderId);
+    if (m_unknown.widget()) m_unknown.setText(composeUnknownNotice(), fontSize());
 }
 
 void AppConditionWidget::settleChange(QString orderId)
@@ -897,7 +926,8 @@ bool AppConditionWidget::confirmRepeat(const TradeConditionNodeData& d, bool cha
 {
     const QString text = getCodeText(d.code, d.exchange, d.securityKind) + QLatin1Char(' ') + d.name
                          + QLatin1Char('\n') + txt(change ? 9695 : 9694);
-    const QString title = change ? txt(973) : txt(465);
+    // Titled as the change window of the order is.
+    const QString title = change ? txt(d.conditionType == 5 ? 461 : 973) : txt(465);
     m_asking.insert(d.conditionOrderId);
     setRowButtonsEnabled(d.conditionOrderId);
     const int answer = m_prompt ? m_prompt(title, text) : showInfo(title, text, fontSize(), true, false, this);

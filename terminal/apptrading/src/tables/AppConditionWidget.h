@@ -84,6 +84,7 @@ public:
     void checkDeadlines();
     QStringList unknownOrders() const { return m_unknown.orders(); }
     QWidget* unknownNotice() const { return m_unknown.widget(); }
+    QString unknownNoticeText() const { return m_unknown.text(); }
     CustomTable* table() const { return m_pTable; }
     const QList<PRadioButton*>& filterButtons() const { return m_filterButtons; }
     QMenu* menu() const { return m_pMenu; }
@@ -153,6 +154,8 @@ private:
     // A copy of the id: callers pass ids of the lists it edits.
     void settleCancel(QString orderId);
     void settleUnknown(const QString& orderId);
+    void nameUnknown(const QString& orderId, bool change);
+    QString composeUnknownNotice() const;
     void settleChange(QString orderId);
     // A change (from the modify window) of one of the table's orders went out, or was answered.
     void onChangeAwaiting(int requestId, const QString& orderId);
@@ -204,6 +207,9 @@ private:
     bool m_bKeyMove = false;
     // Cancels whose deadline passed without answer or report, and the notice that says so.
     UnknownOutcomeNotice m_unknown;
+    // How the notice names each order it stands for, fixed when it went unknown: the row may
+    // be gone by the time the notice is read.
+    QHash<QString, QString> m_unknownNamed;
 
     PromptHook m_prompt;
     NoticeHook m_notice;

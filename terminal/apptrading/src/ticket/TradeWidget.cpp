@@ -253,6 +253,7 @@ TradeWidget::~TradeWidget()
     m_savedNumWatcher->disconnect(this);
     m_stockInfoWatcher->disconnect(this);
     m_preTradeWatcher->disconnect(this);
+    handOverAwaited();
     if (inRegistry(m_number) && s_tradeWidgets[m_number] == this) s_tradeWidgets[m_number] = nullptr;
 }
 
@@ -539,6 +540,7 @@ void TradeWidget::focusOutEvent(QFocusEvent* event)
 void TradeWidget::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
+    if (event->isAccepted()) handOverAwaited();
     if (inRegistry(m_number) && s_tradeWidgets[m_number] == this) s_tradeWidgets[m_number] = nullptr;
     if (m_number <= 16) saveQuantity();
 }

@@ -261,6 +261,9 @@ protected:
     void onOrderListAnswered();
     void onTradeLinkSilent(bool silent);
     void updateOrderStateLine();
+    // A window that closes with orders still awaiting their answer leaves them to the docked
+    // ticket, which goes on showing them and guards their repeats.
+    void handOverAwaited();
 
     CompleterLine* m_stockEdit;
     TypeCombox* m_typeCombox;

@@ -468,6 +468,22 @@ void TradeWidget::onOrderListAnswered()
     if (m_awaited.size() != before) updateOrderStateLine();
 }
 
+void TradeWidget::handOverAwaited()
+{
+    if (m_awaited.isEmpty() && m_unanswered.isEmpty()) return;
+    TradeWidget* docked = s_tradeWidgets.isEmpty() ? nullptr : s_tradeWidgets[0];
+    if (!docked || docked == this) return;
+    // The answers still reach every ticket by request id: the docked one now ends their wait.
+    // Changes of condition orders stay with the conditions table, which shows them on the row.
+    for (const AwaitedOrder& a : m_awaited)
+        if (!a.isCondition || a.condition.conditionOrderId[0] == '\0') docked->m_awaited.append(a);
+    docked->m_unanswered.append(m_unanswered);
+    while (docked->m_awaited.size() > 64) docked->m_awaited.removeFirst();
+    m_awaited.clear();
+    m_unanswered.clear();
+    docked->updateOrderStateLine();
+}
+
 void TradeWidget::onTradeLinkSilent(bool silent)
 {
     m_linkSilent = silent;
