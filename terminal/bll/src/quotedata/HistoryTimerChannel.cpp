@@ -162,7 +162,7 @@ void HistoryTimerChannel::processTimer(int d, const std::vector<Market::QuoteDef
         add(137, Utility::doubleToQString(p.price, d), direction(p.price, b, d));
         if (a) add(138, Utility::doubleToQString(p.avgPrice, d), direction(p.avgPrice, b, d));
         // No volume reads "--", which has no unit.
-        add(380, Utility::shortenByPrecision(double(p.volume), d) + (p.volume != 0 ? volumeUnit : QString()), 0);
+        add(380, Utility::shortenVolume(double(p.volume), volumeUnit), 0);
         add(381, Utility::shortenByPrecision(double(p.amount), d), 0);
         prices.insert(t, point);
         follow(mainKey, p.price, first);
@@ -186,7 +186,8 @@ void HistoryTimerChannel::processTarget(const Market::QuoteDef::QuoteInstrumentI
     MapTargetData volume;
     volume.setDispplayName(LTranslater::getTranstext(380));
     volume.setTargetDataName(LTranslater::getTranstext(380));
-    volume.setFomart(d);
+    // Counts: written whole until a unit shortens them.
+    volume.setFomart(0);
     volume.setType(TargetDataRect);
     volume.setColor(QColor(255, 255, 0, 255));
     QVector<TargetPoint> values;

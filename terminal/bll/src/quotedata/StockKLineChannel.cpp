@@ -14,6 +14,7 @@
 
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -244,7 +245,7 @@ void StockKLineChannel::getKLineTooltip(const KLineSendData& request, KLineToolt
     add(109, price(bar.high), Utility::PriceToColor(bar.high, preClose, d));
     add(108, price(bar.low), Utility::PriceToColor(bar.low, preClose, d));
     add(106, price(bar.close), Utility::PriceToColor(bar.close, preClose, d));
-    add(380, Utility::getTextByPrecision(false, bar.volume / volumeDivisor, d, true, volumeUnit), 0);
+    add(380, Utility::shortenVolume(std::floor(bar.volume / volumeDivisor), volumeUnit), 0);
     add(381, Utility::getTextByPrecision(false, bar.amount, d, true, QString()), 0);
     add(374, Utility::getUdValue(double(bar.close) - double(preClose), d), 0);
     add(375, bar.rateText, 0);

@@ -358,7 +358,7 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
             add(374, Utility::getUdValue(change, fund ? d - 1 : d), colour);
             add(375, Utility::getUdRate(change, preClose), colour);
         }
-        add(380, Utility::getTextByPrecision(false, double(p.volume / divisor), decimals, true, unit), 0);
+        add(380, Utility::shortenVolume(double(p.volume / divisor), unit), 0);
         add(381, Utility::getTextByPrecision(false, double(p.amount), decimals, true, QString()), 0);
         prices.insert(t, point);
         if (recording) setPrices.insert(t, point);
@@ -565,7 +565,8 @@ void TimerKLineChannel::getTarget(const TimerKLineSendData& request, QList<MapTa
     MapTargetData volume;
     volume.setDispplayName(LTranslater::getTranstext(380));
     volume.setTargetDataName(LTranslater::getTranstext(380));
-    volume.setFomart(d);
+    // Counts: written whole until a unit shortens them.
+    volume.setFomart(0);
     volume.setType(TargetDataRect);
     volume.setColor(QColor(255, 255, 0, 255));
     QVector<TargetPoint> values;
