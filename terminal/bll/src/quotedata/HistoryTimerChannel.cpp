@@ -91,7 +91,7 @@ void HistoryTimerChannel::getTimerInfo(const TimerKLineSendData& request,
     const QString volumeUnit = request.exchange == Market::Quote::SSE || request.exchange == Market::Quote::SZSE
                                    ? LTranslater::getTranstext(210)
                                    : QString();
-    processTimer(info.precision(), points, base, average, volumeUnit, series);
+    processTimer(Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose()), points, base, average, volumeUnit, series);
     processTarget(info, points, base, targets);
 }
 
@@ -182,7 +182,7 @@ void HistoryTimerChannel::processTarget(const Market::QuoteDef::QuoteInstrumentI
                                         const std::vector<Market::QuoteDef::TimeLine>& points, double b,
                                         QList<MapTargetData>& targets)
 {
-    const int d = info.precision();
+    const int d = Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose());
     MapTargetData volume;
     volume.setDispplayName(LTranslater::getTranstext(380));
     volume.setTargetDataName(LTranslater::getTranstext(380));

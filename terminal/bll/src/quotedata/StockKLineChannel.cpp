@@ -167,7 +167,7 @@ void StockKLineChannel::getCurrentMap(const KLineSendData& request, QMap<QDateTi
         unit = m_volumeUnit;
         divisor = m_volumeDivisor;
     }
-    const int decimals = info.precision();
+    const int decimals = Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose());
     std::lock_guard<std::mutex> lock(m_targetMutex);
     // The tooltips are most of a window's cost: a bar shown before keeps its own while it is
     // unchanged, so a window change or a pushed bar builds only the new ones.
@@ -286,7 +286,7 @@ void StockKLineChannel::getTarget(const KLineSendData& request, TargetTypeEnum k
     window.start = request.startTime;
     window.count = request.count;
     const int first = out.size();
-    m_targets->getTarget(source, kind, args, bars, info.precision(), window, out);
+    m_targets->getTarget(source, kind, args, bars, Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose()), window, out);
     // The volume bars count shares, where the bars' own figures count a mainland stock's
     // volume in lots: the legend says which.
     if (kind == TargetMAVOL && (request.exchange == Market::Quote::SSE || request.exchange == Market::Quote::SZSE)) {

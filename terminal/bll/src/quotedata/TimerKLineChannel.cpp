@@ -280,7 +280,7 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
     const std::vector<Market::QuoteDef::TimeLine>& points = c.points;
     const double preClose = changes.preClose;
     const bool hasAverage = changes.hasAverage;
-    const int decimals = info.precision();
+    const int decimals = Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose());
     TimerDataKey priceKey;
     priceKey.name = LTranslater::getTranstext(134);
     priceKey.decimals = decimals;
@@ -561,7 +561,7 @@ void TimerKLineChannel::getTarget(const TimerKLineSendData& request, QList<MapTa
     double preClose = 0;
     bool hasAverage = true;
     m_centre->getTimerLine(request, points, perDay, preClose, hasAverage);
-    const int d = info.precision();
+    const int d = Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose());
     MapTargetData volume;
     volume.setDispplayName(LTranslater::getTranstext(380));
     volume.setTargetDataName(LTranslater::getTranstext(380));
@@ -604,7 +604,7 @@ void TimerKLineChannel::getTargetOther(const TimerKLineSendData& request, Target
     window.start = minute.startTime;
     window.count = minute.count;
     window.timeShare = true;
-    TargetCompute::compute(kind, cache ? cache->copyTargetArg(kind) : QList<TargetArg>(), bars, info.precision(), window, out);
+    TargetCompute::compute(kind, cache ? cache->copyTargetArg(kind) : QList<TargetArg>(), bars, Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose()), window, out);
 }
 
 void TimerKLineChannel::unSubStockData(TimerKLineSendData request, bool timeShare, bool minuteKLine)
