@@ -456,7 +456,8 @@ TEST(DishChannel, SummaryRowsByKind)
         const auto rows = snap.takeFirst().at(0).value<DishDispData>().summary;
         EXPECT_EQ(rows.size(), c.rows) << c.code;
         if (c.exchange == 5 && c.type == 1) {
-            EXPECT_EQ(rows[4].value, Utility::shortenByPrecision(123, 2) + LTranslater::getTranstext(385));
+            // 123 whole lots, without decimals.
+            EXPECT_EQ(rows[4].value, QStringLiteral("123") + LTranslater::getTranstext(385));
             EXPECT_EQ(rows[6].color, 1);  // limit up in red
             EXPECT_EQ(rows[7].color, 2);
         }

@@ -2,6 +2,7 @@
 #include "SeriesTexts.h"
 
 #include <SarvikBLL/HistoryTimerChannel.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikBLL/TimerKLineChannel.h>
 
 #include <QSignalSpy>
@@ -157,7 +158,8 @@ TEST(HistoryTimerChannel, FlaggedInstrumentsGetTheSecondQuantityLine)
             EXPECT_TRUE(aux.isMain);  // a scale of its own
             EXPECT_EQ(aux.getType(), TargetDataPath);
             EXPECT_EQ(aux.getColor(), QColor(Qt::white));
-            EXPECT_EQ(aux.getFomart(), 1);
+            // The decimals the instrument's prices show with in every view (2 on Shanghai).
+            EXPECT_EQ(aux.getFomart(), Utility::getPrecision(5, 0x10001, 3500));
             const auto values = aux.getlistData();
             ASSERT_EQ(values.size(), 2);
             EXPECT_DOUBLE_EQ(values.first().value, 120000);

@@ -160,6 +160,9 @@ TEST(StockKLineChannel, TooltipsByExchangeAndRateSign)
     FakeQuoteCentre centre;
     centre.addInstrument("600000", 5, 10, 2);
     centre.addInstrument("00700", 7, 10, 3);
+    // Records whose own precision differs from the decimals the header shows them with.
+    centre.addInstrument("AAPL", 9, 10, 2);
+    centre.addInstrument("HSI", 7, 10, 3, 4);
     auto bar = [](int day, float close, const char* rate) {
         KlineInner b;
         b.time = QDateTime(QDate(2024, 5, day), QTime());
@@ -176,6 +179,8 @@ TEST(StockKLineChannel, TooltipsByExchangeAndRateSign)
     // Up, down against the bar before, then unchanged against it.
     centre.bars["5.600000"] = {bar(27, 10.5f, "+5.00%"), bar(28, 9.975f, "-5.00%"), bar(29, 9.975f, "0.00%")};
     centre.bars["7.00700"] = centre.bars["5.600000"];
+    centre.bars["9.AAPL"] = centre.bars["5.600000"];
+    centre.bars["7.HSI"] = centre.bars["5.600000"];
     Answers answers;
     StockKLineChannel channel(nullptr, &centre);
     answers.connect(channel);
@@ -184,8 +189,10 @@ TEST(StockKLineChannel, TooltipsByExchangeAndRateSign)
         const char* code;
         int exchange;
         const char* volume;
+        const char* open;  // the bar's prices in the instrument's decimals, as its header reads them
     };
-    for (const Case& c : {Case{"600000", 5, "150"}, Case{"00700", 7, "1.50"}}) {
+    for (const Case& c : {Case{"600000", 5, "150", "10.00"}, Case{"00700", 7, "1.50", "10.000"},
+                          Case{"AAPL", 9, "1.50", "10.000"}, Case{"HSI", 7, "1.50", "10.00"}}) {
         KLineSendData request = dayRequest(c.code, c.exchange, 10);
         channel.getStockChanged(request);
         request.startTime = QDateTime(QDate(2024, 1, 1), QTime());
@@ -201,6 +208,7 @@ TEST(StockKLineChannel, TooltipsByExchangeAndRateSign)
         EXPECT_EQ(bars[QDateTime(QDate(2024, 5, 28), QTime())].tooltip.values[7].color, 2);
         EXPECT_EQ(bars.last().tooltip.values[7].color, 0);
         EXPECT_TRUE(up.tooltip.values[4].value.startsWith(QLatin1String(c.volume))) << up.tooltip.values[4].value.toStdString();
+        EXPECT_EQ(up.tooltip.values[0].value, QLatin1String(c.open)) << c.code;
     }
     channel.unSubKLineData();
 }

@@ -228,6 +228,55 @@ TEST(UtilityFormat, NumberTexts)
     for (const auto& row : table) EXPECT_EQ(row.actual, row.expected);
 }
 
+// One rule for the decimals of an instrument's prices, by exchange, type code and price.
+TEST(UtilityFormat, PriceDecimalsByExchangeAndType)
+{
+    const struct {
+        int exchange;
+        int type;
+        double price;
+        int decimals;
+    } cases[] = {
+        {7, 1, 300, 3},   {7, 1, 0.2, 3},  {7, 4, 18008.67, 2}, {5, 1, 5.02, 2},  {6, 1, 12, 2},
+        {5, 5, 4.012, 3}, {5, 4, 3000, 2}, {9, 1, 162.76, 3},   {9, 1, 0.85, 4},  {10, 1, 1, 3},
+        {12, 1, -0.5, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utility::getPrecision(c.exchange, c.type, c.price), c.decimals)
+            << c.exchange << " type " << c.type << " at " << c.price;
+}
+
+// Counts of shares or lots: whole below the first unit, two decimals once shortened, in
+// either language; nothing (and no unit) for none.
+TEST(UtilityFormat, VolumesKeepTheirFiguresInBothLanguages)
+{
+    const QString hand = QString::fromUtf8("\xe6\x89\x8b");
+    const struct {
+        LTranslater::Language language;
+        double count;
+        QString unit;
+        const char* expected;
+    } cases[] = {
+        {LTranslater::Chinese, 1622, hand, "1622\xe6\x89\x8b"},
+        {LTranslater::Chinese, 9999, hand, "9999\xe6\x89\x8b"},
+        {LTranslater::Chinese, 778000, QString(), "77.80\xe4\xb8\x87"},
+        {LTranslater::Chinese, 11500, hand, "1.15\xe4\xb8\x87\xe6\x89\x8b"},
+        {LTranslater::Chinese, 845040000, QString(), "8.45\xe4\xba\xbf"},
+        {LTranslater::Chinese, 0, hand, "--"},
+        {LTranslater::Chinese, -12, QString(), "-12"},
+        {LTranslater::English, 999, QStringLiteral(" lots"), "999 lots"},
+        {LTranslater::English, 1622, QStringLiteral(" lots"), "1.62K lots"},
+        {LTranslater::English, 778000, QString(), "778.00K"},
+        {LTranslater::English, 2000, QString(), "2.00K"},
+        {LTranslater::English, 8600000000.0, QString(), "8.60B"},
+        {LTranslater::English, 0, QStringLiteral(" lots"), "--"},
+    };
+    for (const auto& c : cases) {
+        LanguageScope language(c.language);
+        EXPECT_EQ(Utility::shortenVolume(c.count, c.unit), QString::fromUtf8(c.expected)) << c.count;
+    }
+}
+
 TEST(UtilityFormat, UnitsByLanguage)
 {
     const QString yi = QString::fromUtf8("\xe4\xba\xbf");

@@ -9,6 +9,8 @@
 #include "IndicatorScale.h"
 
 #include <QFontMetrics>
+
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -113,6 +115,11 @@ void TimerTargetPannal::findMaxOrMin()
         subTop = subMin + (height() - subBottomMargin) * subUnit;
         subGrade = Utility::getRMBGrade(subTop);
     }
+    // Whole counts written whole ("4801", not "4801.00"); a shortened figure keeps two decimals.
+    int widest = -1;
+    for (const MapTargetData& d : targetList)
+        if (!d.isMain) widest = std::max(widest, d.getFomart());
+    subDecimals = subGrade == 0 && widest == 0 ? 0 : decimals;
 }
 
 void TimerTargetPannal::findMaxOrMin_main()
@@ -172,7 +179,8 @@ void TimerTargetPannal::refreshStill()
     if (width() <= 0 || height() <= 0) return;
     StillLayer& s = *still;
     const std::vector<double> scale{subTop,  subUnit, subMax,  subMin,          double(subGrade), mainTop,
-                                    mainUnit, mainMax, mainMin, double(mainGrade), double(decimals), double(hasMain())};
+                                    mainUnit, mainMax, mainMin, double(mainGrade), double(decimals), double(hasMain()),
+                                    double(subDecimals)};
     bool whole = s.image.needsWhole(*this) || s.scale.size() != scale.size() ||
                  !std::equal(scale.begin(), scale.end(), s.scale.begin(), ChartMath::sameValue) ||
                  (s.axisMayDiffer && (s.timeX != arg.timeX || s.gridX != arg.gridX));
@@ -250,7 +258,7 @@ void TimerTargetPannal::drawGrid(QPainter& p, const QRect& area)
     bool lowest = true;
     p.setPen(textPen);
     while (y - fh / 2 >= 0) {
-        QString leftText = Utility::getRMBDispaly(vs, subGrade, decimals);
+        QString leftText = Utility::getRMBDispaly(vs, subGrade, subDecimals);
         QString rightText = withMain ? Utility::getRMBDispaly(vm, mainGrade, decimals) : leftText;
         if (lowest) {
             leftText = Utility::unitName(subGrade);
@@ -336,7 +344,7 @@ void TimerTargetPannal::drawCross(QPainter& p)
     p.setPen(labelPen);
     p.drawRect(right);
     p.drawRect(left);
-    const QString leftText = Utility::getRMBDispaly(subTop - y * subUnit, subGrade, decimals);
+    const QString leftText = Utility::getRMBDispaly(subTop - y * subUnit, subGrade, subDecimals);
     const QString rightText =
         hasMain() ? Utility::getRMBDispaly(mainTop - y * mainUnit, mainGrade, decimals) : leftText;
     p.setPen(textPen);

@@ -221,3 +221,26 @@ TEST_F(TimerTargetPannalTest, RepaintsThroughPushesLookLikeANewPanelWithTheSameS
         EXPECT_EQ(differingPixels(render(panel), render(fresh)), 0) << step.name;
     }
 }
+
+// The volume axis writes whole counts whole: under the first unit, sticks given as counts
+// (format 0) label "4600" where a series of decimals labels "4600.00"; once the unit shortens
+// them, both read alike ("3.45" over the unit).
+TEST_F(TimerTargetPannalTest, CountsLabelWholeUntilAUnitShortensThem)
+{
+    const auto leftLabelsStart = [this](double volume, int format) {
+        MapTargetData sticks = series(TargetDataRect, false, std::vector<double>(10, volume));
+        sticks.setFomart(format);
+        panel.setData(axis(), {sticks});
+        const QImage img = render(panel);
+        const QRgb background = rgb(img, 2, 2);
+        // The left labels are right-aligned against the plot: the first inked column.
+        for (int x = 0; x < 50; ++x)
+            if (countInk(img, QRect(x, 0, 1, img.height() - 20), background) > 0) return x;
+        return 50;
+    };
+    const int counts = leftLabelsStart(4600, 0);
+    const int decimals = leftLabelsStart(4600, 2);
+    EXPECT_LT(counts, 50) << "no label drawn";
+    EXPECT_GE(counts - decimals, 8) << "a count is labelled with decimals";
+    EXPECT_EQ(leftLabelsStart(34500, 0), leftLabelsStart(34500, 2));
+}

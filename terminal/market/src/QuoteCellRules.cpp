@@ -47,9 +47,8 @@ int priceDecimals(const SarvikQuoteTableData& r, double value, bool allowLess = 
 
 QString volumeText(std::int64_t value, int exchange)
 {
-    if (isMainland(exchange))
-        return Utility::getTextByPrecision(false, double(value / 100), 0, true, QuoteCellRules::handUnitText());
-    return Utility::getTextByPrecision(false, double(value), 0, true, QString());
+    if (isMainland(exchange)) return Utility::shortenVolume(double(value / 100), QuoteCellRules::handUnitText());
+    return Utility::shortenVolume(double(value));
 }
 
 // Value flash: 0 when the stored value was smaller, 1 when larger, 2 when equal.
@@ -160,8 +159,8 @@ Cell cellFor(int title, const SarvikQuoteTableData& r, const SarvikQuoteTableDat
     }
     case 898:
     case 899:
-        c.text = Utility::getTextByPrecision(false, double(title == 898 ? r.activeSellVolume : r.activeBuyVolume), 0, true,
-                                             QString());
+        // Shares like the volume column, in its lots and unit.
+        c.text = volumeText(title == 898 ? r.activeSellVolume : r.activeBuyVolume, r.exchange);
         break;
     case 405: c.text = Utility::getTextByPrecision(false, r.totalValue, r.decimals, true, QString()); break;
     case 894: c.text = Utility::getTextByPrecision(false, r.totalShares, r.decimals, true, QString()); break;
@@ -235,10 +234,7 @@ int QuoteCellRules::compareUnitTexts(QString newText, QString oldText, int excha
     // A text that is no number (an unknown unit, "--") gives no direction.
     if (!okNew || !okOld) return 2;
     if (newRank != oldRank) return newRank > oldRank ? 0 : 1;
-    if (!isAmount) {
-        const auto ia = static_cast<long long>(a), ib = static_cast<long long>(b);
-        return ia > ib ? 0 : ia < ib ? 1 : 2;
-    }
+    // Volumes keep two decimals once shortened (1.15万 to 1.16万 is a rise): compared as shown.
     return a > b ? 0 : a < b ? 1 : 2;
 }
 

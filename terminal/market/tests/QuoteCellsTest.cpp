@@ -149,9 +149,16 @@ TEST(QuoteCells, MainlandVolumesAreShownInHands)
     r.code = QStringLiteral("600000");
     r.volume = 123456;
     const QString hand = QuoteCellRules::handUnitText();
-    EXPECT_EQ(build(&r, nullptr, 0)[cellOf(0, 380)]->text, QStringLiteral("1K") + hand);
+    // 1,234 lots, not "1K": a shortened volume keeps two decimals, as the header shows it.
+    EXPECT_EQ(build(&r, nullptr, 0)[cellOf(0, 380)]->text, QStringLiteral("1.23K") + hand);
     r.exchange = 7;
-    EXPECT_EQ(build(&r, nullptr, 1)[cellOf(1, 380)]->text, QStringLiteral("123K"));
+    EXPECT_EQ(build(&r, nullptr, 1)[cellOf(1, 380)]->text, QStringLiteral("123.46K"));
+    // The day's volume by side is in the volume column's lots and unit.
+    r.exchange = 5;
+    r.activeSellVolume = 61720;
+    r.activeBuyVolume = 61736;
+    EXPECT_EQ(build(&r, nullptr, 0)[cellOf(0, 898)]->text, QStringLiteral("617") + hand);
+    EXPECT_EQ(build(&r, nullptr, 0)[cellOf(0, 899)]->text, QStringLiteral("617") + hand);
 }
 
 // The hand unit reads as a word of its own in English and sticks to the figure in Chinese.
@@ -201,7 +208,7 @@ TEST(QuoteCells, UnitTextsCompareByUnitThenNumber)
         {"900M", "1.2B", 7, true, 1},
         {"12K", "12K", 7, false, 2},      // equal
         {"13K", "12K", 7, false, 0},
-        {"12.9K", "12.1K", 7, false, 2},  // volumes compare as integers
+        {"12.9K", "12.1K", 7, false, 0},  // volumes too, as shown: they keep two decimals
         {"12.9K", "12.1K", 7, true, 0},   // amounts as decimals
         {"500", "1K", 7, false, 1},       // no unit is the smallest
         {"12T", "11T", 7, false, 2},      // an unknown unit gives no direction

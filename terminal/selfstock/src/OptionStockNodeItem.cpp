@@ -177,7 +177,8 @@ void OptionStockNodeItem::setStockData(const StockSearch& stock, int /*row*/, bo
     d.codeCell.text = codeText(stock);
     d.exchange = stock.exchange;
     d.preClose = finiteOr0(stock.preClose);
-    d.precision = 3;
+    d.instrumentType = stock.instrumentType;
+    d.precision = Utility::getPrecision(d.exchange, d.instrumentType, d.preClose);
     d.status = stock.tradeState;
     // A status word is decided before the colours, so such a row never starts coloured.
     d.valid = !isStatusWord(d.status);
@@ -190,6 +191,7 @@ void OptionStockNodeItem::setStockData(const StockSearch& stock, int /*row*/, bo
     } else {
         const double last = finiteOr0(stock.lastPrice);
         d.lastPrice = last != 0 ? last : d.preClose;
+        d.precision = Utility::getPrecision(d.exchange, d.instrumentType, d.lastPrice);
         d.priceCell.text = QString::number(d.lastPrice, 'f', d.precision);
         d.changeRate = 0;
         d.changeCell.text = QStringLiteral("0.00%");
@@ -214,6 +216,7 @@ bool OptionStockNodeItem::refreshStockData(const StockSearch& stock, bool delaye
         d.code = stock.code;
         d.codeCell.text = codeText(stock);
         d.alwaysRealTime = stock.alwaysRealTime;
+        d.instrumentType = stock.instrumentType;
     }
     d.delayed = d.alwaysRealTime ? false : delayed;
     lastRegularTime = 0;
@@ -276,7 +279,9 @@ bool OptionStockNodeItem::updatePrice(double price, double previousClose, int pr
     updateDirection(price);
     updateFlash(price);
     d.lastPrice = price != 0 ? price : d.preClose;
-    if (precision >= 0) d.precision = precision;
+    // The row reads its instrument with the decimals the header and the lists use, whatever
+    // the caller passes.
+    (void)precision;
     formatChange();
     return m_changed;
 }
@@ -338,6 +343,7 @@ void OptionStockNodeItem::formatChange()
         ~StoreRate() { rate.store(d.changeRate, std::memory_order_relaxed); }
     } storeRate{d, m_sortRate};
     const int oldLength = d.priceCell.text.size();
+    d.precision = Utility::getPrecision(d.exchange, d.instrumentType, d.lastPrice);
     d.priceCell.text = d.lastPrice != 0 ? QString::number(d.lastPrice, 'f', d.precision) : QStringLiteral("--");
     if (d.priceCell.text.size() != oldLength) calcLayout();
     if (d.preClose != 0) d.changeRate = (d.lastPrice / d.preClose - 1) * 100;

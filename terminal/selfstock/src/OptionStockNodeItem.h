@@ -41,7 +41,9 @@ struct OptionNodeData {
     double preClose = 0;
     double lastPrice = 0;
     OptionNodeText priceCell;
+    // The decimals every other view shows this instrument's price with (Utility::getPrecision).
     int precision = 3;
+    int instrumentType = 0;
     double changeRate = 0;
     OptionNodeText changeCell;
     int direction = 0;

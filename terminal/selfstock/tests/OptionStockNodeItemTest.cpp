@@ -90,6 +90,34 @@ TEST(OptionStockNodeItem, FirstFillTextsAndColours)
     }
 }
 
+// A row reads its instrument with the decimals the quote header and the lists use: two for a
+// mainland stock and a Hong Kong index, three for a Hong Kong stock and a mainland fund, three
+// for a US stock (four below 1), also after a pushed price.
+TEST(OptionStockNodeItem, PricesTakeTheInstrumentsDecimals)
+{
+    const struct {
+        StockSearch stock;
+        double pushed;
+        const char* first;
+        const char* afterPush;
+    } cases[] = {
+        {record("600000", 5, 5.0, 5.02), 5.03, "5.02", "5.03"},
+        {record("510300", 5, 4.0, 4.012, 0, 5), 4.013, "4.012", "4.013"},
+        {record("00700", 7, 300.0, 301.2), 301.4, "301.200", "301.400"},
+        {record("HSI", 7, 18000.0, 18008.67, 0, 4), 18010.5, "18008.67", "18010.50"},
+        {record("AAPL", 9, 160.0, 162.76), 162.8, "162.760", "162.800"},
+        {record("PENNY", 9, 0.9, 0.8512), 0.85, "0.8512", "0.8500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stock.code.toStdString());
+        Row row(c.stock);
+        EXPECT_EQ(row.item.data().priceCell.text, QString::fromLatin1(c.first));
+        // The page passes its own precision with a push: the instrument's rule still holds.
+        row.item.updatePrice(c.pushed, c.stock.preClose, 3);
+        EXPECT_EQ(row.item.data().priceCell.text, QString::fromLatin1(c.afterPush));
+    }
+}
+
 TEST(OptionStockNodeItem, CodeSuffixDelayTagAndAlwaysRealTime)
 {
     struct Case {

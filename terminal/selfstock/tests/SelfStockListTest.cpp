@@ -1,6 +1,7 @@
 #include "PanelFixture.h"
 
 #include <SarvikBLL/HandOverTick.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/RefreshPacer.h>
 #include <SharedGlobals/ScreensDpi.h>
 
@@ -160,7 +161,8 @@ TEST_F(PanelTest, PriceFetchForTheSortSkipsWhatCannotMatchARow)
     const QString secondPrice = area().item(order[1])->data().priceCell.text;
     clickHeader(1);
     settle();
-    EXPECT_EQ(area().item(order[0])->data().priceCell.text, "30.000");
+    // With the decimals the instrument shows everywhere.
+    EXPECT_EQ(area().item(order[0])->data().priceCell.text, QString::number(30, 'f', Utility::getPrecision(first[1].toInt(), 0, 30)));
     EXPECT_EQ(area().item(order[1])->data().priceCell.text, secondPrice);
     EXPECT_EQ(area().rowCount(), order.size());
     EXPECT_TRUE(area().checkInvariant().isEmpty());
@@ -358,14 +360,14 @@ TEST_F(PanelTest, PushesReachRowsOnViewWithOneQueuedRefreshAtATime)
     StockDataCenter::getInstance()->sigOptionSmallList(once);
     EXPECT_EQ(links.queuedRefreshes, 2);
     SelfStockListTestAccess::takeRefresh(*panel);
-    EXPECT_EQ(top->data().priceCell.text, "30.000");
+    EXPECT_EQ(top->data().priceCell.text, QString::number(30, 'f', Utility::getPrecision(exchanges[0], 0, 30)));
     EXPECT_NE(top->data().flash, 0);
     EXPECT_TRUE(waitFor([&] { return top->data().flash == 0; }));
 
     panel->hide();  // hidden: pushes are ignored
     std::vector<Market::QuoteDef::NewSmallBasic> hidden{push(codes[0].constData(), exchanges[0], 31, 19, 100000)};
     StockDataCenter::getInstance()->sigOptionSmallList(hidden);
-    EXPECT_EQ(top->data().priceCell.text, "30.000");
+    EXPECT_EQ(top->data().priceCell.text, QString::number(30, 'f', Utility::getPrecision(exchanges[0], 0, 30)));
     OptionStockNodeItem::flashMs = 1000;
 }
 

@@ -162,6 +162,37 @@ TEST_F(DealTable, TwoColumnsSplitNewerLeftOlderRight)
     }
 }
 
+// Rows asked for a taller table, painted after the table shrank: the two columns hold the
+// newest of them, the newest deal at the foot of the first column.
+TEST_F(DealTable, RowsForATallerTableShowTheNewest)
+{
+    DealTableWidget table(2);
+    table.setTotalItem(true, 50);
+    table.setFixedWidth(440);
+    table.show();
+    table.subStock(stockOf(QStringLiteral("00700"), 7));
+    ASSERT_TRUE(waitUntil([&] { return table.getRows().size() == 50; }));
+    table.setFixedHeight(6 * table.getRowHeight());
+    QVector<ShowData> rows = table.getRows();
+    for (int i = 0; i + 1 < rows.size(); ++i) rows[i].valid = false;
+    QMetaObject::invokeMethod(&table, "slotDealReceived", Q_ARG(QVector<ShowData>, rows));
+    const QImage image = grabOver(table);
+    const int c2 = (table.width() - 10) / 2;
+    const int pitch = table.getRowHeight();
+    const auto textInk = [&](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (p != Qt::black && p != QColor(40, 45, 56)) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(textInk(QRect(0, 5 * pitch + 1, c2 - 2, pitch - 1)), 0) << "the newest deal is not in the last row";
+    EXPECT_EQ(textInk(QRect(0, 0, c2 - 2, 5 * pitch)), 0);
+    EXPECT_EQ(textInk(QRect(c2 + 7, 0, c2 - 2, table.height())), 0);
+}
+
 TEST_F(DealTable, TimeIsRightAlignedForTickDealsOnly)
 {
     int leftmost[2] = {0, 0};

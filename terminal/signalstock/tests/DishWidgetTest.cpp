@@ -13,6 +13,7 @@
 #include "paintReWidget.h"
 
 #include <SarvikSignalStock/BuyPowerWidget.h>
+#include <SarvikSignalStock/DealTableWidget.h>
 #include <SarvikSignalStock/DishWidget.h>
 
 #include <SarvikBLL/DishChannel.h>
@@ -796,3 +797,79 @@ TEST_F(DishPanel, ConstituentsThatArriveAfterTheIndexFillThePanel)
     EXPECT_LE(members->geometry().bottom(), column->height() - 1) << "the column leaves the constituents out";
     EXPECT_GT(members->visibleRowCount(), 10);
 }
+
+namespace {
+
+// The panel with a day of deals behind its deal strip: the strip's table reads the installed
+// centre, this one while the panel lives (making the panel installs the data centre).
+class DishPanelDeals : public DishPanel {
+protected:
+    void SetUp() override
+    {
+        DishPanel::SetUp();
+        deals.setDeals(QStringLiteral("00700"), 7, 300);
+    }
+    std::unique_ptr<DishWidget> makeDealsPanel()
+    {
+        auto p = makePanel();
+        replaced = IQuoteDataCenter::instance();
+        IQuoteDataCenter::install(&deals);
+        return p;
+    }
+    void TearDown() override
+    {
+        if (IQuoteDataCenter::instance() == &deals) IQuoteDataCenter::install(replaced);
+    }
+    PagedDealCentre deals;
+    IQuoteDataCenter* replaced = nullptr;
+};
+
+// Under a ten-level book the strip takes what the panel leaves below it: at every panel height
+// the newest deal is painted inside what the panel shows, and the strip ends above its bottom.
+TEST_F(DishPanelDeals, NewestDealShowsUnderATenLevelBookAtEveryHeight)
+{
+    auto panel = makeDealsPanel();
+    panel->setActivate(true);
+    panel->customStock(instrument(QStringLiteral("00700"), 7, 1));
+    panel->show();
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && panel->levelsPanel()->shownLevels() == 10; }));
+    ASSERT_TRUE(panel->levelsFirst());
+    DealWidgets* strip = panel->dealsPanel();
+    DealTableWidget* table = strip->getDealTable();
+    const int pitch = table->getRowHeight();
+    const QString newest = QString::number(deals.dealCount(QStringLiteral("00700"), 7) - 1);
+    for (int h : {620, 700, 760, 830, 900, 960}) {
+        SCOPED_TRACE(h);
+        // As the page's layout sizes it.
+        panel->setFixedHeight(h);
+        drainEvents();
+        QApplication::processEvents();
+        const int top = strip->mapTo(panel.get(), QPoint(0, 0)).y() + strip->getTitleBar()->height();
+        // Room for a few rows under the book, less than the 25 rows of a fresh strip.
+        ASSERT_GT(h - top, 3 * pitch);
+        ASSERT_LT(h - top, 25 * pitch);
+        EXPECT_LE(table->mapTo(panel.get(), QPoint(0, table->height())).y(), h);
+        // The rows asked for the height shown end with the day's newest deal.
+        ASSERT_TRUE(waitUntil([&] {
+            return table->getRows().size() == table->getRowCount() && table->getRows().last().priceText == newest;
+        }));
+        EXPECT_LE(table->getRowCount(), 2 * (h - top) / pitch);
+        // Only the newest left to draw: its ink lies in the panel's picture.
+        QVector<ShowData> rows = table->getRows();
+        for (int i = 0; i + 1 < rows.size(); ++i) rows[i].valid = false;
+        QMetaObject::invokeMethod(table, "slotDealReceived", Q_ARG(QVector<ShowData>, rows));
+        const QImage shot = panel->grab().toImage();
+        const QRect area(table->mapTo(panel.get(), QPoint(0, 0)), table->size());
+        int ink = 0;
+        const QRect seen = area.intersected(shot.rect());
+        for (int y = seen.top(); y <= seen.bottom(); ++y)
+            for (int x = seen.left(); x <= seen.right(); ++x) {
+                const QColor p = shot.pixelColor(x, y);
+                // Text colours only: not the background, not the grid.
+                if (p.red() > 90 || p.green() > 90) ++ink;
+            }
+        EXPECT_GT(ink, 0) << "the newest deal is drawn below what the panel shows";
+    }
+}
+
+} // namespace

@@ -132,8 +132,8 @@ TEST_F(KLineCentreTest, HistoryVolumesNameTheirUnit)
             for (const TimerData& point : s.value())
                 for (const KLineTooltipValue& v : point.tooltip.values)
                     if (v.name == LTranslater::getTranstext(380)) volumes << v.value;
-        // A minute without volume has no figure and so no unit.
-        EXPECT_EQ(volumes.join(QLatin1Char(' ')).toStdString(), std::string("300.00") + c.unit + " --");
+        // A count shows whole; a minute without volume has no figure and so no unit.
+        EXPECT_EQ(volumes.join(QLatin1Char(' ')).toStdString(), std::string("300") + c.unit + " --");
     }
     LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini"));
 }

@@ -92,7 +92,7 @@ protected:
         for (const MapTargetData& s : list) {
             const auto v = s.getlistData().constFind(time);
             if (v != s.getlistData().cend())
-                out << QStringLiteral("%1:%2").arg(s.getTargetDataName(), QString::number(v->value, 'f', 2)).toUpper();
+                out << QStringLiteral("%1:%2").arg(s.getTargetDataName(), QString::number(v->value, 'f', s.getFomart())).toUpper();
         }
         return out;
     }

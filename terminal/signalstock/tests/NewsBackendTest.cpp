@@ -231,6 +231,8 @@ TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
         const auto shortened = [](double v, int decimals = 0) {
             return Utility::getTextByPrecision(false, v, decimals, true, QString()).toStdString();
         };
+        // Counts keep their figures once shortened (7.64M, not 8M).
+        const auto count = [](double v) { return Utility::shortenVolume(v).toStdString(); };
         // The rows' quotes come in the snapshot list, which carries the turnover as text with
         // three decimals and holds its whole units: 679765.8 shows as 679.76K, not 679.77K.
         const auto wholeUnits = [](double v) {
@@ -246,7 +248,7 @@ TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
             fixed(p, 3),
             Utility::getUdValue(p - quote.preClose, 3).toStdString(),
             Utility::getUdRate(p - quote.preClose, quote.preClose).toStdString(),
-            shortened(quote.volume),
+            count(quote.volume),
             shortened(wholeUnits(quote.turnover), 2),
             column(row, 7), // worked out below
             fixed(gearing, 2),
@@ -260,8 +262,8 @@ TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
             "20250630", // listing date
             fixed(quote.bid, 3),
             fixed(quote.ask, 3),
-            shortened(quote.bidQty),
-            shortened(quote.askQty),
+            count(quote.bidQty),
+            count(quote.askQty),
             LTranslater::getTranstext(w.kindText).toStdString(),
             "100", // conversion ratio
             "2",   // issuer number

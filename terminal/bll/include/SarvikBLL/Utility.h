@@ -88,6 +88,9 @@ public:
 
     // --- Precision and price rules ---------------------------------------------------------
     static int getPrecision(const Market::Quote::InstrumentKey& key, bool& typeFive, double price);
+    // The same rule for a caller that holds the instrument's type code: the one rule of a shown
+    // price's decimals, so a header, its bars and every list read one instrument alike.
+    static int getPrecision(int exchange, int instrumentType, double price);
     static int getEntrustPrec(const Market::Quote::InstrumentKey& key, double price);
     static QString priceToStringByExhchange(double price, int exchange);
     static int getSuccesPrec() { return 4; }
@@ -119,6 +122,10 @@ public:
     static QString valumeToString(Market::Quote::Exchange exchange, qint64 volume);
     static QString valumeToString(Market::Quote::Exchange exchange, qint64 volume, int count, bool withCount);
     static QString marketToString(qint64 amount);
+    // A count of shares or lots, for every view that shows one: whole below the language's first
+    // unit ("1622手"), else shortened with 2 decimals ("77.80万", "1.62K"); then `unit`. "--"
+    // for none, without the unit.
+    static QString shortenVolume(double count, const QString& unit = QString());
 
     // --- Colours and comparisons -----------------------------------------------------------
     static int PriceToColor(double price, double reference, int decimals);

@@ -232,7 +232,7 @@ void TradingDishChannel::snapshotStepLocked(const ExtQuote& q)
     }
     const qint64 volume = t.volume / (unitDivisor > 0 ? unitDivisor : 1);
     summary << MiniTickModel{0, LTranslater::getTranstext(380) + QLatin1Char(' '),
-                             Utility::shortenByPrecision(static_cast<double>(volume), d) + unitText};
+                             Utility::shortenVolume(static_cast<double>(volume), unitText)};
     emit sigMiniTick(prices, summary);
 }
 

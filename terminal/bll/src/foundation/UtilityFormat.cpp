@@ -87,12 +87,20 @@ long long truncated(double v)
     return static_cast<long long>(v);
 }
 
-bool instrumentTypeIsFive(const Market::Quote::InstrumentKey& key)
+int instrumentTypeOf(const Market::Quote::InstrumentKey& key)
 {
     int type = 0;
     IStockDataCenter* centre = IStockDataCenter::instance();
-    return centre && centre->instrumentType(key, type) && type == 5;
+    return centre && centre->instrumentType(key, type) ? type : 0;
 }
+
+bool instrumentTypeIsFive(const Market::Quote::InstrumentKey& key)
+{
+    return instrumentTypeOf(key) == 5;
+}
+
+// Instrument type code of an index.
+constexpr int kIndexType = 4;
 
 } // namespace
 
@@ -100,14 +108,18 @@ bool instrumentTypeIsFive(const Market::Quote::InstrumentKey& key)
 
 int Utility::getPrecision(const Market::Quote::InstrumentKey& key, bool& typeFive, double price)
 {
-    if (key.exchange == Market::Quote::HKEX) return 3;
-    if (key.exchange == Market::Quote::SSE || key.exchange == Market::Quote::SZSE) {
-        if (instrumentTypeIsFive(key)) {
-            typeFive = true;
-            return 3;
-        }
-        return 2;
-    }
+    const bool typed = key.exchange == Market::Quote::HKEX || key.exchange == Market::Quote::SSE ||
+                       key.exchange == Market::Quote::SZSE;
+    const int type = typed ? instrumentTypeOf(key) : 0;
+    if (type == 5 && key.exchange != Market::Quote::HKEX) typeFive = true;
+    return getPrecision(key.exchange, type, price);
+}
+
+int Utility::getPrecision(int exchange, int instrumentType, double price)
+{
+    // A Hong Kong index is quoted in hundredths, as its bars and the index bar show it.
+    if (exchange == Market::Quote::HKEX) return instrumentType == kIndexType ? 2 : 3;
+    if (exchange == Market::Quote::SSE || exchange == Market::Quote::SZSE) return instrumentType == 5 ? 3 : 2;
     return std::fabs(price) < 1 ? 4 : 3;
 }
 
@@ -355,6 +367,16 @@ QString Utility::marketToString(qint64 v)
         return fixed(static_cast<double>(v) / u->size, 2) + name;
     }
     return fixed(static_cast<double>(v), 2);
+}
+
+QString Utility::shortenVolume(double count, const QString& unit)
+{
+    if (isZero(count) || !(count == count)) return QStringLiteral("--");
+    // A count has no fraction to show; once a unit shortens it, two decimals keep its figures
+    // (1,622 lots are not "2K").
+    const double firstUnit = english() ? 1000 : 10000;
+    const QString text = count < firstUnit ? fixed(count, 0) : shortenByPrecision(count, 2);
+    return text + unit;
 }
 
 // --- Colours and comparisons ----------------------------------------------------------------------

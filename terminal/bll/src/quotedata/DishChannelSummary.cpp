@@ -68,7 +68,7 @@ void DishChannel::commonData(const TickInner& tick, QList<SummaryItem>& rows, in
          << summaryRow(107, summaryPriceOrDash(base, p))
          << summaryRow(108, summaryPriceOrDash(tick.low, p), Utility::PriceToColor(tick.low, base, p))
          << summaryRow(109, summaryPriceOrDash(tick.high, p), Utility::PriceToColor(tick.high, base, p))
-         << summaryRow(380, summaryShort(double(tick.volume / (volumeUnit > 0 ? volumeUnit : 1)), 2) + unitText)
+         << summaryRow(380, Utility::shortenVolume(double(tick.volume / (volumeUnit > 0 ? volumeUnit : 1)), unitText))
          << summaryRow(381, summaryShort(tick.turnover, 2));
 }
 
@@ -76,6 +76,10 @@ void DishChannel::setStockSummary(const TickInner& tick, QList<SummaryItem>& row
                                   double base)
 {
     commonData(tick, rows, p, base);
+    // The day's volume split by side: in the volume row's lots and unit, so the two add up to it.
+    const auto sideVolume = [this](qint64 shares) {
+        return Utility::shortenVolume(double(shares / (volumeUnit > 0 ? volumeUnit : 1)), unitText);
+    };
     const int ex = k.exchange;
     const bool cn = ex == 5 || ex == 6;
     const bool us = ex >= 9 && ex <= 12;
@@ -86,16 +90,16 @@ void DishChannel::setStockSummary(const TickInner& tick, QList<SummaryItem>& row
     if (!us) rows << summaryRow(888, profile.bs_ratio);
     rows << summaryRow(889, summaryPriceOrDash(profile.volume_ratio, p)) << summaryRow(890, profile.turnover_rate);
     if (cn) {
-        rows << summaryRow(891, amplitudeText(tick, base, profile.swing_rate)) << summaryRow(898, summaryShort(double(profile.sell_vol), p))
-             << summaryRow(899, summaryShort(double(profile.buy_vol), p)) << summaryRow(405, summaryShort(profile.tasset, p))
+        rows << summaryRow(891, amplitudeText(tick, base, profile.swing_rate)) << summaryRow(898, sideVolume(profile.sell_vol))
+             << summaryRow(899, sideVolume(profile.buy_vol)) << summaryRow(405, summaryShort(profile.tasset, p))
              << summaryRow(894, summaryShort(profile.tshares, p)) << summaryRow(112, summaryPrice(profile.pe, p))
              << summaryRow(114, summaryPrice(profile.pb_ratio, p)) << summaryRow(116, summaryShort(profile.mshares, p))
              << summaryRow(900, summaryShort(profile.masset, p));
     } else if (ex == 7) {
         rows << summaryRow(891, amplitudeText(tick, base, profile.swing_rate)) << summaryRow(892, summaryPrice(profile.year_high_px, p))
-             << summaryRow(898, summaryShort(double(profile.sell_vol), p))
+             << summaryRow(898, sideVolume(profile.sell_vol))
              << summaryRow(893, summaryPrice(profile.year_low_px, p))
-             << summaryRow(899, summaryShort(double(profile.buy_vol), p))
+             << summaryRow(899, sideVolume(profile.buy_vol))
              << summaryRow(897, QString::number(profile.trading_unit)) << summaryRow(405, summaryShort(profile.tasset, p))
              << summaryRow(112, summaryPrice(profile.pe, p)) << summaryRow(116, summaryShort(profile.mshares, p))
              << summaryRow(114, summaryPrice(profile.pb_ratio, p)) << summaryRow(900, summaryShort(profile.masset, p));

@@ -91,7 +91,7 @@ void HistoryTimerChannel::getTimerInfo(const TimerKLineSendData& request,
     const QString volumeUnit = request.exchange == Market::Quote::SSE || request.exchange == Market::Quote::SZSE
                                    ? LTranslater::getTranstext(210)
                                    : QString();
-    processTimer(info.precision(), points, base, average, volumeUnit, series);
+    processTimer(Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose()), points, base, average, volumeUnit, series);
     processTarget(info, points, base, targets);
 }
 
@@ -162,7 +162,7 @@ void HistoryTimerChannel::processTimer(int d, const std::vector<Market::QuoteDef
         add(137, Utility::doubleToQString(p.price, d), direction(p.price, b, d));
         if (a) add(138, Utility::doubleToQString(p.avgPrice, d), direction(p.avgPrice, b, d));
         // No volume reads "--", which has no unit.
-        add(380, Utility::shortenByPrecision(double(p.volume), d) + (p.volume != 0 ? volumeUnit : QString()), 0);
+        add(380, Utility::shortenVolume(double(p.volume), volumeUnit), 0);
         add(381, Utility::shortenByPrecision(double(p.amount), d), 0);
         prices.insert(t, point);
         follow(mainKey, p.price, first);
@@ -182,11 +182,12 @@ void HistoryTimerChannel::processTarget(const Market::QuoteDef::QuoteInstrumentI
                                         const std::vector<Market::QuoteDef::TimeLine>& points, double b,
                                         QList<MapTargetData>& targets)
 {
-    const int d = info.precision();
+    const int d = Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose());
     MapTargetData volume;
     volume.setDispplayName(LTranslater::getTranstext(380));
     volume.setTargetDataName(LTranslater::getTranstext(380));
-    volume.setFomart(d);
+    // Counts: written whole until a unit shortens them.
+    volume.setFomart(0);
     volume.setType(TargetDataRect);
     volume.setColor(QColor(255, 255, 0, 255));
     QVector<TargetPoint> values;

@@ -14,6 +14,7 @@
 
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -184,7 +185,7 @@ void StockKLineChannel::getCurrentMap(const KLineSendData& request, QMap<QDateTi
         unit = m_volumeUnit;
         divisor = m_volumeDivisor;
     }
-    const int decimals = info.precision();
+    const int decimals = Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose());
     std::lock_guard<std::mutex> lock(m_targetMutex);
     // The tooltips are most of a window's cost: a bar shown before keeps its own while it is
     // unchanged, so a window change or a pushed bar builds only the new ones.
@@ -262,7 +263,7 @@ void StockKLineChannel::getKLineTooltip(const KLineSendData& request, KLineToolt
     add(109, price(bar.high), Utility::PriceToColor(bar.high, preClose, d));
     add(108, price(bar.low), Utility::PriceToColor(bar.low, preClose, d));
     add(106, price(bar.close), Utility::PriceToColor(bar.close, preClose, d));
-    add(380, Utility::getTextByPrecision(false, bar.volume / volumeDivisor, d, true, volumeUnit), 0);
+    add(380, Utility::shortenVolume(std::floor(bar.volume / volumeDivisor), volumeUnit), 0);
     add(381, Utility::getTextByPrecision(false, bar.amount, d, true, QString()), 0);
     add(374, Utility::getUdValue(double(bar.close) - double(preClose), d), 0);
     add(375, bar.rateText, 0);
@@ -303,7 +304,7 @@ void StockKLineChannel::getTarget(const KLineSendData& request, TargetTypeEnum k
     window.start = request.startTime;
     window.count = request.count;
     const int first = out.size();
-    m_targets->getTarget(source, kind, args, bars, info.precision(), window, out);
+    m_targets->getTarget(source, kind, args, bars, Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose()), window, out);
     // The volume bars count shares, where the bars' own figures count a mainland stock's
     // volume in lots: the legend says which.
     if (kind == TargetMAVOL && (request.exchange == Market::Quote::SSE || request.exchange == Market::Quote::SZSE)) {

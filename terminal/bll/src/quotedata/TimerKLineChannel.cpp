@@ -280,7 +280,7 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
     const std::vector<Market::QuoteDef::TimeLine>& points = c.points;
     const double preClose = changes.preClose;
     const bool hasAverage = changes.hasAverage;
-    const int decimals = info.precision();
+    const int decimals = Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose());
     TimerDataKey priceKey;
     priceKey.name = LTranslater::getTranstext(134);
     priceKey.decimals = decimals;
@@ -358,7 +358,7 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
             add(374, Utility::getUdValue(change, fund ? d - 1 : d), colour);
             add(375, Utility::getUdRate(change, preClose), colour);
         }
-        add(380, Utility::getTextByPrecision(false, double(p.volume / divisor), decimals, true, unit), 0);
+        add(380, Utility::shortenVolume(double(p.volume / divisor), unit), 0);
         add(381, Utility::getTextByPrecision(false, double(p.amount), decimals, true, QString()), 0);
         prices.insert(t, point);
         if (recording) setPrices.insert(t, point);
@@ -561,11 +561,12 @@ void TimerKLineChannel::getTarget(const TimerKLineSendData& request, QList<MapTa
     double preClose = 0;
     bool hasAverage = true;
     m_centre->getTimerLine(request, points, perDay, preClose, hasAverage);
-    const int d = info.precision();
+    const int d = Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose());
     MapTargetData volume;
     volume.setDispplayName(LTranslater::getTranstext(380));
     volume.setTargetDataName(LTranslater::getTranstext(380));
-    volume.setFomart(d);
+    // Counts: written whole until a unit shortens them.
+    volume.setFomart(0);
     volume.setType(TargetDataRect);
     volume.setColor(QColor(255, 255, 0, 255));
     QVector<TargetPoint> values;
@@ -603,7 +604,7 @@ void TimerKLineChannel::getTargetOther(const TimerKLineSendData& request, Target
     window.start = minute.startTime;
     window.count = minute.count;
     window.timeShare = true;
-    TargetCompute::compute(kind, cache ? cache->copyTargetArg(kind) : QList<TargetArg>(), bars, info.precision(), window, out);
+    TargetCompute::compute(kind, cache ? cache->copyTargetArg(kind) : QList<TargetArg>(), bars, Utility::getPrecision(info.exchange(), info.instrumentType(), info.preClose()), window, out);
 }
 
 void TimerKLineChannel::unSubStockData(TimerKLineSendData request, bool timeShare, bool minuteKLine)

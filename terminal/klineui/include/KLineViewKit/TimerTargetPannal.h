@@ -70,6 +70,8 @@ private:
     int mainTopMargin = 5;
     int mainBottomMargin = 5;
     int decimals = 2;
+    // Sub-axis figures: a count (volume sticks) below the first unit has no fraction to show.
+    int subDecimals = 2;
     int subGrade = 0;
     int subTopMargin = 5;
     int subBottomMargin = 5;

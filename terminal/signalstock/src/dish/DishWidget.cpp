@@ -360,16 +360,11 @@ void DishWidget::reCountheight()
         const int old = dealStrip->height();
         a += old;
         const int left = height() - a - summary->height();
-        bool resized = false;
-        if (levelsAboveDeals) {
-            // Below the book the deals may run past the shown column's bottom.
-            resized = a < height() && dealStrip->reCountheight(left);
-        } else {
-            // Above the book the deals take only what the shown column leaves, so the book
-            // under them keeps all its levels in view.
-            resized = dealStrip->reCountheight(left, dealStrip->getDealTable()->getRowHeight());
-        }
-        if (resized) a += dealStrip->height() - old;
+        // Either way round the deals take only what the shown column leaves (one row at
+        // least): under the book the newest deal, at the foot of the strip's first column,
+        // stays above the page's bottom edge; above the book the levels under it stay whole.
+        if (dealStrip->reCountheight(left, dealStrip->getDealTable()->getRowHeight()))
+            a += dealStrip->height() - old;
     }
     QWidget* column = scrollArea->widget();
     if (column && column->height() != a) column->setFixedHeight(a);

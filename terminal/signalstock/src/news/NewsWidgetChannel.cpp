@@ -42,7 +42,7 @@ QString bookPrice(double price) { return QString::number(std::isfinite(price) ? 
 // Shortened with units; an empty side shows 0 rather than the formatter's "--".
 QString volumeText(std::int64_t volume)
 {
-    return volume == 0 ? QStringLiteral("0") : Utility::getTextByPrecision(false, double(volume), 0, true, QString());
+    return volume == 0 ? QStringLiteral("0") : Utility::shortenVolume(double(volume));
 }
 
 } // namespace

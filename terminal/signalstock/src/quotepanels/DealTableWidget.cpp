@@ -82,10 +82,14 @@ int DealTableWidget::setTotalItem(bool four, int count)
 
 void DealTableWidget::setTotalItem(bool fill)
 {
+    const int before = rowCount;
     if (fill)
         rowCount = rowHeight > 0 ? height() / rowHeight * columnCount : 0;
     else
         rowCount = 4;
+    // A still market pushes nothing that would ask again: the rows held were counted for the
+    // old height.
+    if (rowCount != before && channel && rowCount > 0) reloads->request();
 }
 
 void DealTableWidget::reLoaddpi()
@@ -161,6 +165,9 @@ void DealTableWidget::paintEvent(QPaintEvent*)
     }
     const int c = (Rr - 10 * columnCount - L + 11) / columnCount;
     const int visible = rowHeight > 0 ? (B - T + 1) / rowHeight : 0;
+    // Rows asked for a taller table (the height shrank since): the oldest that the two
+    // columns cannot hold are left out, so the newest, at the foot of the first column, show.
+    const int first = qMax(0, n - visible * columnCount);
     if (visible >= n) {
         int i = 0;
         const int limit = qMin(visible, rowCount);
@@ -172,8 +179,9 @@ void DealTableWidget::paintEvent(QPaintEvent*)
     } else {
         for (int k = 0; k < columnCount; ++k) {
             const int x0 = (c + 5) * k;
-            const int from = k == 0 ? n / 2 : 0;
-            const int to = k == 0 ? n : n / 2;
+            const int held = n - first;
+            const int from = first + (k == 0 ? held / 2 : 0);
+            const int to = k == 0 ? n : first + held / 2;
             int y = T;
             for (int idx = from; idx < to; ++idx, y += rowHeight)
                 if (isIndexValid(idx)) drawCell(painter, QRect(QPoint(x0, y), QPoint(x0 + c - 1, y + rowHeight - 1)), idx);
