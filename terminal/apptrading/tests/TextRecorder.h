@@ -141,4 +141,13 @@ private:
     QList<DrawnText> m_runs;
 };
 
+// Whether the rendering of `top` wrote `text` (exactly) with its baseline's start inside `child`.
+inline bool drawnWithin(const TextRecorder& drawn, const QString& text, const QWidget* child, const QWidget* top)
+{
+    const QRect area(child->mapTo(top, QPoint(0, 0)), child->size());
+    for (const DrawnText& s : drawn.strings())
+        if (s.text == text && area.contains(s.at.toPoint())) return true;
+    return false;
+}
+
 } // namespace apptradingtest
