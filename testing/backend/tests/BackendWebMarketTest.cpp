@@ -550,6 +550,22 @@ TEST_F(WebMarket, SortedListsFollowTheNamedFigure)
     }
 }
 
+// Every block of the tree is named as a menu names a block: a few words, no sentence (no
+// comma or full stop), in both languages.
+TEST(WebMarketBlocks, EveryBlockNameIsANameNotASentence)
+{
+    std::function<void(const QV::Testing::Universe::Block&)> walk = [&](const QV::Testing::Universe::Block& b) {
+        for (const std::string& name : {b.name, b.englishName}) {
+            const QString text = QString::fromStdString(name);
+            EXPECT_LE(text.size(), 32) << name;
+            for (const char* stop : {",", ".", "\xef\xbc\x8c", "\xe3\x80\x82"})
+                EXPECT_FALSE(text.contains(QString::fromUtf8(stop))) << name;
+        }
+        for (const auto& c : b.children) walk(c);
+    };
+    walk(QV::Testing::Universe::instance().blockTree(1));
+}
+
 // A block list names the block by its path (market, block and sub-block names run together): the
 // sort covers that block's members only; a name that is no block keeps the exchange's listing.
 TEST_F(WebMarket, BlockSortCoversTheNamedBlock)
@@ -1059,6 +1075,47 @@ TEST_F(WebMarket, AnExpiredWarrantsHistoryEndsOnItsLastTradingDay)
         ASSERT_FALSE(newest.isEmpty());
         for (const auto& d : newest) EXPECT_EQ(d.date, shown.year() * 10000 + shown.month() * 100 + shown.day()) << d.order;
     }
+}
+
+// A warrant's and a bull contract's profile carry their terms (rates with their "%", the call
+// price only where there is one); an expired warrant's day had no range, so no amplitude.
+TEST_F(WebMarket, DerivativeProfilesCarryTheirTermsAndAnExpiredOneNoRange)
+{
+    at(webMarketHk(29, 10, 0));
+    using QV::Testing::Universe;
+    const Universe::Instrument* warrant = Universe::instance().find("HKEX", "10004");
+    const Universe::Instrument* expired = Universe::instance().find("HKEX", "10001");
+    const Universe::Instrument* bull = nullptr;
+    for (const Universe::Instrument* d : Universe::instance().derivativesOf(warrant->underlying))
+        if (!bull && d->kind == Universe::Kind::Bull && !Universe::expiredOn(*d, 20261229)) bull = d;
+    ASSERT_NE(bull, nullptr);
+    ASSERT_TRUE(Universe::expiredOn(*expired, 20261229));
+    for (const Universe::Instrument* d : {warrant, bull}) {
+        SCOPED_TRACE(d->code);
+        StockProfile p;
+        StockService::getStockProfile(&p, QString::fromStdString(d->code), QStringLiteral("HKEX"));
+        EXPECT_DOUBLE_EQ(p.strike, d->strike);
+        EXPECT_EQ(p.perc_of_still_out,
+                  QString::number(100.0 * double(d->outstanding) / double(d->issueSize), 'f', 2) + QLatin1Char('%'));
+        EXPECT_EQ(p.conversion_ratio, QString::number(d->ratio));
+        EXPECT_TRUE(p.premium.endsWith(QLatin1Char('%'))) << p.premium.toStdString();
+        EXPECT_GT(p.leverage_ratio.toDouble(), 0.0) << p.leverage_ratio.toStdString();
+        EXPECT_GT(p.break_even_price.toDouble(), 0.0) << p.break_even_price.toStdString();
+        EXPECT_EQ(p.maturity_date, QString::asprintf("%04d/%02d/%02d", d->maturity / 10000, d->maturity / 100 % 100,
+                                                     d->maturity % 100));
+        if (d == bull) {
+            EXPECT_EQ(p.p_str_price, QString::number(d->callPrice, 'f', 3));
+            EXPECT_EQ(p.effective_gearing, p.leverage_ratio);
+        } else {
+            EXPECT_EQ(p.p_str_price, QStringLiteral("-")) << "a warrant is never called";
+            EXPECT_TRUE(p.implied_volatility.endsWith(QLatin1Char('%'))) << p.implied_volatility.toStdString();
+        }
+    }
+    StockProfile old;
+    StockService::getStockProfile(&old, QString::fromStdString(expired->code), QStringLiteral("HKEX"));
+    EXPECT_EQ(old.swing_rate, QStringLiteral("-"));
+    EXPECT_EQ(old.high_px + old.low_px + old.open_px, 0.0);
+    EXPECT_DOUBLE_EQ(old.last_px, expired->preClose);
 }
 
 TEST_F(WebMarket, MinuteBarsTakeInEveryDealOfTheirMinute)

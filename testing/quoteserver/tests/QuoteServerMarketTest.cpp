@@ -841,8 +841,8 @@ TEST(QuoteServerMarket, StocksCarryTheirOwnCapitalAndSplitTheirVolume)
     server.stop();
 }
 
-// A warrant past its last trading day does not trade: no volume, no deals, its previous close
-// as its price, pushes or not; one on its last trading day still trades. A last trading day is
+// A warrant past its last trading day does not trade: no volume, no deals, no open, high or
+// low, its previous close as its price, pushes or not; one on its last trading day still trades. A last trading day is
 // a weekday.
 TEST(QuoteServerMarket, ExpiredWarrantsDoNotTrade)
 {
@@ -906,6 +906,11 @@ TEST(QuoteServerMarket, ExpiredWarrantsDoNotTrade)
             EXPECT_DOUBLE_EQ(f.last, w->preClose);
             EXPECT_EQ(priceOf(s.basitotalvolumetrade()), 0.0);
             EXPECT_DOUBLE_EQ(priceOf(s.basilastpx()), w->preClose);
+            // No trade today: no open, high or low, rather than the previous close thrice.
+            EXPECT_EQ(priceOf(s.basiopenpx()), 0.0);
+            EXPECT_EQ(priceOf(s.basihighpx()), 0.0);
+            EXPECT_EQ(priceOf(s.basilowpx()), 0.0);
+            EXPECT_EQ(f.open + f.high + f.low, 0.0);
             EXPECT_EQ(s.basitimestatus(), "4");
             quotewire::PCTrustInfoLst deals;
             ASSERT_TRUE(deals.ParseFromString(client.lastContent(7)));
