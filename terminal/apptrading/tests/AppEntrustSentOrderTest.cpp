@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -285,14 +286,18 @@ TEST(GoneOrders, TheLoginAgainAndTheLostOrdersAreOneNotice)
     QList<TradeEntrustNodeData> gone;
     for (int n = 0; n < 3; ++n) gone << entrusttest::order(QStringLiteral("G%1").arg(n), 2);
     const QString orders = GoneOrdersNotice::text(gone, {}, [](const TradeEntrustNodeData& d) { return d.orderId; });
-    const auto notices = [] {
-        int n = 0;
+    // The dialogs on screen that were not there before (other suites may leave theirs).
+    const auto shownDialogs = [] {
+        QSet<QWidget*> shown;
         for (QWidget* w : QApplication::topLevelWidgets())
-            n += w->isVisible() && qobject_cast<QDialog*>(w) ? 1 : 0;
-        return n;
+            if (w->isVisible() && qobject_cast<QDialog*>(w)) shown.insert(w);
+        return shown;
     };
+    const QSet<QWidget*> before = shownDialogs();
+    const auto notices = [&] { return (shownDialogs() - before).size(); };
     for (const bool loginFirst : {true, false}) {
         SCOPED_TRACE(loginFirst ? "login again first" : "lost orders first");
+        ASSERT_EQ(GoneOrdersNotice::shown(), nullptr);
         ASSERT_EQ(notices(), 0);
         QPointer<QWidget> first = loginFirst ? GoneOrdersNotice::tellLoggedInAgain(tx(516), tx(9167))
                                              : GoneOrdersNotice::open(tx(394), orders);
