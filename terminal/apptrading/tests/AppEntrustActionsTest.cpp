@@ -1448,15 +1448,19 @@ namespace entrustactionstest {
 // answer, or the order seen ended) settles it and closes what the notice said of it.
 TEST_F(EntrustActions, AnUnknownRequestGuardsItsRowNamesItsOrderAndItsOutcomeClosesIt)
 {
+    enum class Outcome { Answer, Ended, ListWhileHidden };
     struct Case {
         const char* name;
         bool change;
-        bool byAnswer; // else the order is seen ended in a reload of the channel's list
+        Outcome outcome; // Ended: the order seen ended in a reload of the channel's list;
+                         // ListWhileHidden: the list read after a lost link, the page hidden
     };
     const Case cases[] = {
-        {"change, answered", true, true},
-        {"cancel, answered", false, true},
-        {"cancel, order ended", false, false},
+        {"change, answered", true, Outcome::Answer},
+        {"cancel, answered", false, Outcome::Answer},
+        {"cancel, order ended", false, Outcome::Ended},
+        {"change, list after a lost link while hidden", true, Outcome::ListWhileHidden},
+        {"cancel, list after a lost link while hidden", false, Outcome::ListWhileHidden},
     };
     for (const Case& c : cases) {
         page.reset();
@@ -1494,14 +1498,39 @@ TEST_F(EntrustActions, AnUnknownRequestGuardsItsRowNamesItsOrderAndItsOutcomeClo
             EXPECT_TRUE(said.contains(part)) << c.name << ": " << part.toStdString() << " not in " << said.toStdString();
         EXPECT_FALSE(said.contains(other.orderId)) << c.name;
 
-        if (c.byAnswer && c.change) {
+        const bool byAnswer = c.outcome == Outcome::Answer;
+        if (c.outcome == Outcome::ListWhileHidden) {
+            // The trader looks at another tab; the link goes and comes back, and the list read
+            // at the login again shows the change made (or the order cancelled).
+            page->hide();
+            MsgServiceStatus status;
+            status.type = 2;
+            status.state = 1;
+            StockDataCenter::getInstance()->onServiceStatusChanged(status);
+            drain();
+            status.state = 2;
+            StockDataCenter::getInstance()->onServiceStatusChanged(status);
+            drain();
+            auto listed = d;
+            if (c.change) {
+                listed.price = newPrice;
+            } else {
+                listed.status = 5;
+                listed.statusText = QStringLiteral("S5-1");
+            }
+            load({listed, other});
+            EXPECT_FALSE(page->hasUnknownRequest(d.orderId)) << c.name << ": settled only when the page is shown";
+            EXPECT_TRUE(shown.isNull() || !shown->isVisible()) << c.name << ": the notice stayed while the page was hidden";
+            page->show();
+            drain();
+        } else if (byAnswer && c.change) {
             emit OMSTradeChannel::getInstance()->sigRespEntrustUpdateOf(d.orderId, sent, QV::RspInfoField{});
             drain();
             auto replaced = d;
             replaced.execType = 10;
             replaced.price = newPrice;
             push(replaced);
-        } else if (c.byAnswer) {
+        } else if (byAnswer) {
             emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(d.orderId, sent, QV::RspInfoField{});
             drain();
         } else {
@@ -1517,7 +1546,7 @@ TEST_F(EntrustActions, AnUnknownRequestGuardsItsRowNamesItsOrderAndItsOutcomeClo
         EXPECT_TRUE(page->unknownOrders().isEmpty()) << c.name;
         EXPECT_TRUE(shown.isNull() || !shown->isVisible()) << c.name << ": the notice stayed";
         row = page->rowOfOrder(d.orderId);
-        if (c.byAnswer) {
+        if (byAnswer || (c.outcome == Outcome::ListWhileHidden && c.change)) {
             ASSERT_GE(row, 0) << c.name;
             EXPECT_TRUE(page->buttonsAt(row)->revokeButton()->isEnabled()) << c.name;
         }

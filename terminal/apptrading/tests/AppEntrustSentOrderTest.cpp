@@ -21,9 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -274,6 +277,57 @@ TEST(GoneOrders, TheNoticeHoldsNothingUpAndScrollsThroughEveryOrder)
     entrusttest::drain();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
+}
+
+// The login again and the orders it found gone are one notice, whichever is told first: its
+// first line says the account was logged in again, its list names every order; no second box.
+TEST(GoneOrders, TheLoginAgainAndTheLostOrdersAreOneNotice)
+{
+    QList<TradeEntrustNodeData> gone;
+    for (int n = 0; n < 3; ++n) gone << entrusttest::order(QStringLiteral("G%1").arg(n), 2);
+    const QString orders = GoneOrdersNotice::text(gone, {}, [](const TradeEntrustNodeData& d) { return d.orderId; });
+    // The dialogs on screen that were not there before (other suites may leave theirs).
+    const auto shownDialogs = [] {
+        QSet<QWidget*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && qobject_cast<QDialog*>(w)) shown.insert(w);
+        return shown;
+    };
+    const QSet<QWidget*> before = shownDialogs();
+    const auto notices = [&] { return (shownDialogs() - before).size(); };
+    for (const bool loginFirst : {true, false}) {
+        SCOPED_TRACE(loginFirst ? "login again first" : "lost orders first");
+        ASSERT_EQ(GoneOrdersNotice::shown(), nullptr);
+        ASSERT_EQ(notices(), 0);
+        QPointer<QWidget> first = loginFirst ? GoneOrdersNotice::tellLoggedInAgain(tx(516), tx(9167))
+                                             : GoneOrdersNotice::open(tx(394), orders);
+        QPointer<QWidget> second = loginFirst ? GoneOrdersNotice::open(tx(394), orders)
+                                              : GoneOrdersNotice::tellLoggedInAgain(tx(516), tx(9167));
+        entrusttest::drain();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(GoneOrdersNotice::shown(), first.data());
+        EXPECT_EQ(notices(), 1);
+        EXPECT_FALSE(first->isModal());
+        auto* head = first->findChild<QLabel*>(QStringLiteral("goneOrdersHead"));
+        auto* list = first->findChild<QPlainTextEdit*>(QStringLiteral("goneOrdersText"));
+        ASSERT_TRUE(head && list);
+        EXPECT_TRUE(head->isVisible());
+        EXPECT_EQ(head->text(), tx(9167));
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->toPlainText(), orders);
+        // The line stands above the list, both inside the notice.
+        EXPECT_LT(head->mapTo(first, QPoint(0, head->height())).y(), list->mapTo(first, QPoint(0, 0)).y() + 1);
+        EXPECT_TRUE(first->rect().contains(QRect(list->mapTo(first, QPoint(0, 0)), list->size())));
+        // Another login again while it is up says nothing more.
+        GoneOrdersNotice::tellLoggedInAgain(tx(516), tx(9167));
+        EXPECT_EQ(head->text(), tx(9167));
+        first->close();
+        entrusttest::drain();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(first.isNull());
+        EXPECT_EQ(GoneOrdersNotice::shown(), nullptr);
+    }
 }
 
 TEST_F(EntrustSentOrder, ARefusedOrderLosesItsRow)

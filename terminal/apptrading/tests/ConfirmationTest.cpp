@@ -1,3 +1,4 @@
+#include "TextRecorder.h"
 #include "TradePrompts.h"
 
 #include <SarvikAppTrading/TradeMessage.h>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -100,29 +102,83 @@ TEST(TradeMessage, NotesAndButtonFollowTheOrderKind)
     EXPECT_EQ(lending.width(), order.width() / 3 * 2);
 }
 
-// Short and long lists of every layout paint without reading past their end.
+// Short and long lists of every layout paint without reading past their end, and write each
+// line the layout has a place for: the line given, or "--" where the list is too short.
 TEST(TradeMessage, PaintsListsOfAnyLength)
 {
     for (const QString& title : {t(12), t(583)}) {
+        const bool condition = title == t(583);
         for (int kind : {0, 1}) {
-            QImage none;
             for (int n = 0; n <= 12; ++n) {
+                SCOPED_TRACE(testing::Message() << title.toStdString() << " kind " << kind << " lines " << n);
                 QList<QString> lines;
                 for (int i = 0; i < n; ++i) lines << QStringLiteral("line %1").arg(i);
                 TradeMessage dialog(title);
                 dialog.SetPaintValue(lines, kind);
                 const QImage image = dialog.grab().toImage();
-                ASSERT_FALSE(image.isNull()) << n;
-                EXPECT_EQ(image.size(), dialog.size() * image.devicePixelRatio()) << n;
-                if (n == 0) {
-                    none = image;
-                } else if (image.size() == none.size() && (kind == 0 || n >= 5)) {
-                    // The lines it has are written (the lending form needs all five of its own).
-                    EXPECT_NE(image, none) << title.toStdString() << " kind " << kind << " lines " << n;
+                ASSERT_FALSE(image.isNull());
+                EXPECT_EQ(image.size(), dialog.size() * image.devicePixelRatio());
+                const QStringList drawn = apptradingtest::TextRecorder::of(&dialog).texts();
+                // The order form shows its title and five values (six in a condition order's);
+                // the lending form its title and four values, and nothing of a list too short.
+                const int places = kind == 0 ? (condition ? 7 : 6) : 5;
+                const bool blank = kind == 1 && n <= 4;
+                int dashes = 0;
+                for (int i = 0; i < places; ++i) {
+                    if (blank) {
+                        if (i < n) EXPECT_FALSE(drawn.contains(lines.at(i))) << i;
+                    } else if (i < n) {
+                        EXPECT_TRUE(drawn.contains(lines.at(i))) << "line " << i << " is missing from "
+                                                                 << drawn.join(QStringLiteral(" | ")).toStdString();
+                    } else {
+                        ++dashes;
+                    }
                 }
+                EXPECT_EQ(drawn.count(QStringLiteral("--")), dashes) << drawn.join(QStringLiteral(" | ")).toStdString();
+                // Nothing past what the layout shows.
+                for (int i = places; i < n; ++i) EXPECT_FALSE(drawn.contains(lines.at(i))) << i;
             }
         }
     }
+}
+
+// Each figure of the order stands on its label's line, right of it and before the next column:
+// a figure drawn beside another label, or a wrong amount, fails.
+TEST(TradeMessage, EachFigureStandsBesideItsLabel)
+{
+    const QList<QString> lines = orderLines(QStringLiteral("00700 Tencent"), t(68), t(166), QStringLiteral("1,000"),
+                                            QStringLiteral("2.5"));
+    TradeMessage dialog(t(12));
+    dialog.SetPaintValue(lines, 0);
+    const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&dialog);
+    const auto title = drawn.find(lines.at(0));
+    ASSERT_TRUE(title) << drawn.texts().join(QStringLiteral(" | ")).toStdString();
+    const auto left = drawn.find(t(446)), right = drawn.find(t(974));
+    ASSERT_TRUE(left && right);
+    const struct {
+        int label;
+        QString value;
+    } pairs[] = {
+        {446, t(68)},                        // type
+        {974, t(166)},                       // side
+        {588, QStringLiteral("1,000")},      // quantity
+        {482, QStringLiteral("2.5")},        // price
+        {1032, QStringLiteral("2,500.00")},  // amount: quantity × price
+        {451, QStringLiteral("Today")},      // validity
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(t(p.label).toStdString());
+        const auto label = drawn.find(t(p.label));
+        const auto value = drawn.find(p.value);
+        ASSERT_TRUE(label) << drawn.texts().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(value) << p.value.toStdString() << " not drawn in " << drawn.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_NEAR(value->at.y(), label->at.y(), 0.5) << "not on its label's line";
+        EXPECT_GT(value->at.x(), label->at.x() + label->width) << "runs into its label";
+        const bool leftColumn = std::fabs(label->at.x() - left->at.x()) < 0.5;
+        if (leftColumn) EXPECT_LT(value->at.x() + value->width, right->at.x()) << "in the other column";
+        EXPECT_GT(value->at.y(), title->at.y());
+    }
+    EXPECT_EQ(dialog.amountText(), QStringLiteral("2,500.00"));
 }
 
 // Every line of the order is drawn where it belongs: a picture with one line changed differs

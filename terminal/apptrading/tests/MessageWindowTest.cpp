@@ -4,6 +4,7 @@
 
 #include "EntrustTestSupport.h"
 #include "TestPictures.h"
+#include "TextRecorder.h"
 #include "TradingInstanceMessage.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -132,8 +133,14 @@ TEST_F(MessageWindowTest, EmptyListPaintsPictureAndTextOnly)
         return false;
     };
     EXPECT_TRUE(inked(top, top + picture.height()));
-    EXPECT_TRUE(inked(top + picture.height() + 10, top + picture.height() + 30)); // text 707
     EXPECT_FALSE(inked(0, top - 1));
+    // Below the picture, its text and nothing else.
+    const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(list());
+    EXPECT_EQ(drawn.texts(), QStringList{t(707)});
+    const auto said = drawn.find(t(707));
+    ASSERT_TRUE(said);
+    EXPECT_GT(said->at.y(), top + picture.height());
+    EXPECT_LT(said->at.y(), top + picture.height() + 40);
     EXPECT_EQ(list()->lastPaintCount(), 0);
 }
 
@@ -372,20 +379,20 @@ class MessageWindowScreenshot : public MessageWindowTest {
 protected:
     static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
     static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
-    // Saves the picture; hands back the ink of the deal list in it.
-    int save(const QString& name)
+    // Saves the picture; hands back what the deal list wrote, top to bottom.
+    QStringList save(const QString& name)
     {
         drain();
         const QImage shot = window->grab().toImage();
         EXPECT_TRUE(shot.save(QDir::current().filePath(QStringLiteral("apptrading-skin-%1.png").arg(name))));
-        return apptradingtest::inkIn(shot, apptradingtest::areaOf(list(), window.get()).intersected(shot.rect()));
+        return apptradingtest::TextRecorder::of(list()).texts();
     }
 };
 
 TEST_F(MessageWindowScreenshot, EmptyAndWithDeals)
 {
     showWith({});
-    const int empty = save(QStringLiteral("messagewindow-empty"));
+    EXPECT_EQ(save(QStringLiteral("messagewindow-empty")), QStringList{t(707)});
     QList<TradeOverInfoData> list = deals(24);
     TradeOverInfoData warrant = entrusttest::deal(QStringLiteral("W1"), QStringLiteral("O77"), 100);
     warrant.code = QStringLiteral("HSI@C2612");
@@ -394,10 +401,17 @@ TEST_F(MessageWindowScreenshot, EmptyAndWithDeals)
     list.append(warrant);
     window->hide();
     showWith(list);
-    const int withDeals = save(QStringLiteral("messagewindow"));
-    // The deal cards are drawn: far more ink than the empty list.
-    EXPECT_GT(withDeals, 2000);
-    EXPECT_GT(withDeals, 4 * empty + 1000) << empty;
+    const QStringList drawn = save(QStringLiteral("messagewindow"));
+    // Every card painted, in its order: its title and time on one line, its detail below.
+    ASSERT_GT(this->list()->lastPaintCount(), 1);
+    QStringList cards;
+    for (int c = this->list()->lastPaintFirst(); c < this->list()->lastPaintFirst() + this->list()->lastPaintCount(); ++c) {
+        const TradeOverInfoData* deal = this->list()->dealAt(c);
+        ASSERT_NE(deal, nullptr) << c;
+        cards << this->list()->titleText(*deal) << deal->tradeTime.toString(QStringLiteral("yyyy-MM-dd hh:mm"))
+              << this->list()->detailText(*deal);
+    }
+    EXPECT_EQ(drawn, cards) << drawn.join(QStringLiteral(" | ")).toStdString();
 }
 
 // --- Against the local order system -----------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "ButtonLine.h"
 #include "TestPictures.h"
+#include "TextRecorder.h"
 #include "MaxBuySellView.h"
 #include "MiniStockSellOrBuyWidget.h"
 #include "SellOrBuyWidget.h"
@@ -14,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QTimer>
 
@@ -74,13 +79,36 @@ TEST_F(Screenshots, LadderWithVolumeMarksAndEntries)
     last.change = QStringLiteral("+1.20");
     last.color = 1;
     ticket.slotLastTick(last, key, 2);
-    const QImage ladder = save(ticket, QStringLiteral("ladder"));
-    // Five asks and five bids, each with its price and volume, stand in the ladder.
-    const QRect levels = apptradingtest::areaOf(ticket.ladder(), &ticket);
-    const QRect asks(levels.topLeft(), QSize(levels.width(), levels.height() / 2));
-    const QRect bids(asks.bottomLeft() + QPoint(0, 1), asks.size());
-    EXPECT_GT(apptradingtest::inkIn(ladder, asks), 300);
-    EXPECT_GT(apptradingtest::inkIn(ladder, bids), 300);
+    save(ticket, QStringLiteral("ladder"));
+    // Five asks above five bids, each level with its price and, right of it, its volume: the
+    // best ask lowest of the asks, the best bid highest of the bids.
+    const SimulationTradeSellBuyStruct shown = book(300, 200);
+    const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&ticket);
+    const auto change = drawn.find(QStringLiteral("+1.20"));
+    ASSERT_TRUE(change) << "no last price";
+    const QList<apptradingtest::DrawnText> strings = drawn.strings();
+    // The first level below `above` showing `price` with `volume` right of it; -1 if none.
+    const auto levelAt = [&](const QString& price, const QString& volume, qreal above) -> qreal {
+        for (const auto& p : strings) {
+            if (p.text != price || p.at.y() <= above) continue;
+            for (const auto& s : strings)
+                if (s.text == volume && std::fabs(s.at.y() - p.at.y()) < 0.5 && s.at.x() > p.at.x() + p.width) return p.at.y();
+        }
+        return -1;
+    };
+    qreal above = change->at.y();
+    for (int i = 4; i >= 0; --i) {
+        const qreal y = levelAt(shown.sell.at(i).price.text, shown.sell.at(i).volume.text, above);
+        EXPECT_GT(y, above) << "ask " << i << " (" << shown.sell.at(i).price.text.toStdString() << ") missing, out of order "
+                            << "or without its volume: " << drawn.texts().join(QStringLiteral(" | ")).toStdString();
+        above = std::max(above, y);
+    }
+    for (int i = 0; i < 5; ++i) {
+        const qreal y = levelAt(shown.buy.at(i).price.text, shown.buy.at(i).volume.text, above);
+        EXPECT_GT(y, above) << "bid " << i << " (" << shown.buy.at(i).price.text.toStdString() << ") missing, out of order "
+                            << "or without its volume: " << drawn.texts().join(QStringLiteral(" | ")).toStdString();
+        above = std::max(above, y);
+    }
 
     QWidget form;
     form.resize(300, 150);
@@ -96,15 +124,30 @@ TEST_F(Screenshots, LadderWithVolumeMarksAndEntries)
     max.setMaxBuy(123456);
     max.setMaxSell(800);
     form.show();
-    const QImage entries = save(form, QStringLiteral("entries"));
-    // Each entry shows its figure: the price, the grouped quantity, the maximum.
-    EXPECT_GT(apptradingtest::inkIn(entries, apptradingtest::areaOf(price.getPLineEdit(), &form)), 20);
-    EXPECT_GT(apptradingtest::inkIn(entries, apptradingtest::areaOf(quantity.getPLineEdit(), &form)), 30);
-    EXPECT_GT(apptradingtest::inkIn(entries, apptradingtest::areaOf(&max, &form)), 40);
+    save(form, QStringLiteral("entries"));
+    // Each entry shows its figure in its own field: the price, the grouped quantity, the maximums.
+    const auto drawnIn = [&form](const QString& text, const QWidget* field) {
+        const auto at = apptradingtest::TextRecorder::of(&form).find(text);
+        return at && apptradingtest::areaOf(field, &form).contains(at->at.toPoint());
+    };
+    ASSERT_TRUE(price.getPLineEdit()->text().startsWith(QStringLiteral("0.25"))) << price.getPLineEdit()->text().toStdString();
+    EXPECT_TRUE(drawnIn(price.getPLineEdit()->text(), price.getPLineEdit()))
+        << apptradingtest::TextRecorder::of(&form).texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(drawnIn(QStringLiteral("12,000"), quantity.getPLineEdit()));
+    const QList<QPushButton*> maximums = max.findChildren<QPushButton*>();
+    int figures = 0;
+    for (QPushButton* b : maximums) {
+        if (!b->isVisible() || b->text().isEmpty()) continue;
+        ++figures;
+        EXPECT_TRUE(drawnIn(b->text(), b)) << b->text().toStdString();
+    }
+    EXPECT_GE(figures, 2);
     // An empty quantity leaves its field empty.
     quantity.setLText(QString());
-    EXPECT_LT(apptradingtest::inkIn(form.grab().toImage(), apptradingtest::areaOf(quantity.getPLineEdit(), &form)
-                                                                 .adjusted(4, 4, -4, -4)), 5);
+    EXPECT_FALSE(drawnIn(QStringLiteral("12,000"), quantity.getPLineEdit()));
+    for (const auto& s : apptradingtest::TextRecorder::of(&form).strings())
+        EXPECT_FALSE(apptradingtest::areaOf(quantity.getPLineEdit(), &form).contains(s.at.toPoint()) && !s.text.trimmed().isEmpty())
+            << s.text.toStdString();
 }
 
 TEST_F(Screenshots, PresetsInBothModes)

@@ -3,6 +3,7 @@
 
 #include "TicketTestSupport.h"
 #include "TestPictures.h"
+#include "TextRecorder.h"
 
 #include "BindDialog.h"
 #include "ButtonLine.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -82,20 +84,25 @@ TEST_F(TicketScreenshots, DockedTicketPerMarketAndKind)
         panel.resize(panel.size());
         panel.show();
         EXPECT_EQ(panel.typeCombox()->currentKind(), c.kind) << c.name;
-        const QImage shot = save(panel, QString::fromLatin1(c.name));
+        save(panel, QString::fromLatin1(c.name));
+        const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&panel);
+        const std::string said = drawn.texts().join(QStringLiteral(" | ")).toStdString();
         // The order buttons the kind offers stand with their texts; the price and the quantity
-        // entries show what they hold (the market-price text for a market order).
+        // entries show what they hold (the market-price text for a market order), each in its
+        // own field.
         int buttons = 0;
         for (QPushButton* b : {panel.buyButton(), panel.sellButton()}) {
             if (!b->isVisible()) continue;
             ++buttons;
-            EXPECT_GT(apptradingtest::inkIn(shot, apptradingtest::areaOf(b, &panel)), 40) << c.name;
+            EXPECT_TRUE(apptradingtest::drawnWithin(drawn, b->text(), b, &panel)) << c.name << ": " << said;
         }
         EXPECT_EQ(buttons, c.kind == 16 ? 1 : 2) << c.name;
-        EXPECT_GT(apptradingtest::inkIn(shot, apptradingtest::areaOf(panel.priceLine()->getPLineEdit(), &panel)), 15)
-            << c.name;
-        EXPECT_GT(apptradingtest::inkIn(shot, apptradingtest::areaOf(panel.numWidget()->getPLineEdit(), &panel)), 20)
-            << c.name;
+        const QLineEdit* price = panel.priceLine()->getPLineEdit();
+        const QString priceShown = price->text().isEmpty() ? price->placeholderText() : price->text();
+        ASSERT_FALSE(priceShown.isEmpty()) << c.name;
+        EXPECT_TRUE(apptradingtest::drawnWithin(drawn, priceShown, price, &panel)) << c.name << ": " << said;
+        EXPECT_TRUE(apptradingtest::drawnWithin(drawn, QStringLiteral("1,000"), panel.numWidget()->getPLineEdit(), &panel))
+            << c.name << ": " << said;
     }
 }
 

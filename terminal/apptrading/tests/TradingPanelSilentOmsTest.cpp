@@ -3,6 +3,7 @@
 // never failed, and its answer after the stall is told; an automatic login again is told.
 #include "TicketTestSupport.h"
 
+#include "GoneOrdersNotice.h"
 #include "TradingPanel.h"
 
 #include <QV/Testing/OmsServer.h>
@@ -18,6 +19,8 @@
 
 #include <cstring>
 
+#include <QApplication>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -213,28 +216,35 @@ TEST_F(SilentOrderSystem, ARefusedConditionOrderIsToldWithItsWordsWhenTheTableLa
 }
 
 // Told beside the trader's work, not over it: no modal box, the keyboard stays; once however
-// often the link comes back while the notice is up.
+// often the link comes back while the notice is up, and in the notice that names the orders the
+// order system no longer lists, never in a box of its own.
 TEST_F(SilentOrderSystem, AnAutomaticLoginAgainAfterAReconnectIsTold)
 {
-    EXPECT_EQ(told(tx(9167)), 0);
+    const auto head = [](QWidget* notice) {
+        auto* label = notice ? notice->findChild<QLabel*>(QStringLiteral("goneOrdersHead")) : nullptr;
+        return label && label->isVisible() ? label->text() : QString();
+    };
     EXPECT_EQ(panel->reloginNotice(), nullptr);
     int again = 0;
     QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigTradeLoggedInAgain, panel.get(),
                      [&again] { ++again; }, Qt::QueuedConnection);
     server->dropClients();
-    ASSERT_TRUE(waitUntil([&] { return told(tx(9167)) == 1; }, 20000)) << recorder.informed.join(" / ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return panel->reloginNotice() != nullptr; }, 20000)) << recorder.informed.join(" / ").toStdString();
     QWidget* notice = panel->reloginNotice();
-    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice, GoneOrdersNotice::shown()) << "a box of its own";
+    EXPECT_EQ(head(notice), tx(9167));
     EXPECT_EQ(notice->windowModality(), Qt::NonModal);
     EXPECT_FALSE(notice->isModal());
     EXPECT_TRUE(notice->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(told(tx(9167)), 0) << "told twice";
 
     server->dropClients();
     ASSERT_TRUE(waitUntil([&] { return again == 2; }, 20000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(told(tx(9167)), 1);
     EXPECT_EQ(panel->reloginNotice(), notice);
+    EXPECT_EQ(head(notice), tx(9167));
+    notice->close();
 }
 
 } // namespace

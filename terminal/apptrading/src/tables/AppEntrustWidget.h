@@ -302,8 +302,8 @@ private:
     void settleByReport(const TradeEntrustNodeData& data);
     // The whole list read after a lost link settles the requests the loss cut as it shows the
     // order (a change at its price or not, a cancel done or not), and a change whose price it
-    // shows.
-    void settleByList();
+    // shows. `listed` finds an order in that list (null: not in it); without it the page's own.
+    void settleByList(const std::function<const TradeEntrustNodeData*(const QString&)>& listed = {});
     // The status cell's text: the order's state, and its change or cancel under way or unknown.
     QString statusShown(const TradeEntrustNodeData& data) const;
     // A change or cancel of an order whose last one is unknown is asked first; false: not sent.

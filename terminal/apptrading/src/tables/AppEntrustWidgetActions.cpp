@@ -598,24 +598,28 @@ void AppEntrustWidget::settleByReport(const TradeEntrustNodeData& data)
     if (busyOne) endRequest(data.orderId);
 }
 
-void AppEntrustWidget::settleByList()
+void AppEntrustWidget::settleByList(const std::function<const TradeEntrustNodeData*(const QString&)>& listed)
 {
+    const auto find = [&](const QString& id) -> const TradeEntrustNodeData* {
+        if (listed) return listed(id);
+        const int at = m_entrustPos.value(id, -1);
+        return at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == id ? &m_entrustList.at(at) : nullptr;
+    };
     QStringList ids = m_busy.keys();
     for (const QString& id : m_unknownRequests.keys())
         if (!ids.contains(id)) ids << id;
     for (const QString& id : ids) {
-        const int at = m_entrustPos.value(id, -1);
-        const bool listed = at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == id;
+        const TradeEntrustNodeData* found = find(id);
         const Underway busy = m_busy.value(id);
         const Underway unknown = m_unknownRequests.value(id);
         const bool hasBusy = m_busy.contains(id);
         const bool hasUnknown = m_unknownRequests.contains(id);
-        if (!listed) {
+        if (!found) {
             // Gone from the order system's list: nothing is under way for it any more.
             if ((hasBusy && busy.cut) || (hasUnknown && unknown.cut)) endRequest(id);
             continue;
         }
-        const TradeEntrustNodeData& row = m_entrustList.at(at);
+        const TradeEntrustNodeData row = *found;
         if (isFinalStatus(row.status)) {
             endRequest(id);
             continue;

@@ -233,6 +233,17 @@ void AppEntrustWidget::slotRespEntrustList(QV::RspInfoField)
         for (const auto& d : m_entrustList)
             if (isOrderStatusActive(d.status, 1)) working << d;
         tellGoneOrders(working);
+        // The list is the outcome of the changes and cancels a lost link cut: their rows and
+        // their "outcome unknown" notice are settled now, not when the trader opens the page.
+        if (!m_busy.isEmpty() || !m_unknownRequests.isEmpty()) {
+            QHash<QString, TradeEntrustNodeData> cache;
+            for (const auto& d : OMSTradeChannel::getInstance()->getEntrustList())
+                if (m_busy.contains(d.orderId) || m_unknownRequests.contains(d.orderId)) cache.insert(d.orderId, d);
+            settleByList([&cache](const QString& id) {
+                const auto it = cache.constFind(id);
+                return it == cache.constEnd() ? nullptr : &it.value();
+            });
+        }
         m_bStale = true;
         return;
     }

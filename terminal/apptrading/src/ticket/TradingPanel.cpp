@@ -1,6 +1,7 @@
 #include "TradingPanel.h"
 
 #include "ButtonLine.h"
+#include "GoneOrdersNotice.h"
 #include "MaxBuySellView.h"
 #include "MiniStockSellOrBuyWidget.h"
 #include "MoreTradePanel.h"
@@ -132,9 +133,11 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
                 // A refusal has its own notice (sigRtnOrder).
                 if (wasUnknown && errorId == 0 && inform) inform(t(516), t(9169).arg(order));
             }, Qt::QueuedConnection);
-    // The link came back by itself: said without a modal box, once however often it happens.
+    // The link came back by itself: said without a modal box, once however often it happens,
+    // and in the same notice as the orders the order system no longer lists, if any.
     connect(channel, &OMSTradeChannel::sigTradeLoggedInAgain, this, [this] {
-        if (!m_reloginNotice && openNotice) m_reloginNotice = openNotice(t(516), t(9167));
+        if (m_reloginNotice && m_reloginNotice->isVisible()) return;
+        m_reloginNotice = GoneOrdersNotice::tellLoggedInAgain(t(516), t(9167));
     }, Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigRtnConPanel, this, &TradingPanel::slotRtnOrder, Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigSendPositiondata, this, &TradingPanel::slotRecPosition, Qt::QueuedConnection);

@@ -89,7 +89,7 @@ void BottomLinkSeletWidget::reloadLinks()
 
 void BottomLinkSeletWidget::fitToRows()
 {
-    setFixedSize(144, m_model->rowCount() * 24 + 2);
+    setFixedSize(kWidth, m_model->rowCount() * 24 + 2);
     emit sigShow();
 }
 

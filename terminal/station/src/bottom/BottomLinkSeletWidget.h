@@ -28,6 +28,9 @@ class QTimer;
 class BottomLinkSeletWidget : public QWidget {
     Q_OBJECT
 public:
+    // The list's width; it opens right-aligned with the bottom bar, standing on its top edge.
+    static constexpr int kWidth = 144;
+
     explicit BottomLinkSeletWidget(std::shared_ptr<BottomFeed> feed = nullptr, int switchLimitMs = 30000);
     ~BottomLinkSeletWidget() override;
 

@@ -449,20 +449,16 @@ void BottomWidget::onLinkBtnClicked()
     linkPopup->reloadLinks();
 }
 
-void BottomWidget::onshowLinkwidget()
+QRect BottomWidget::linkListPlace(const QSize& size) const
 {
-    if (!linkPopup) return;
-    // A never-shown top-level takes its size hint on show(); size it first so its place
-    // is worked out with the height it will have.
-    if (!linkPopup->testAttribute(Qt::WA_Resized)) linkPopup->adjustSize();
     const QPoint topRight = mapToGlobal(rect().topRight());
     const QPoint bottomRight = mapToGlobal(rect().bottomRight());
     QScreen* screen = QGuiApplication::screenAt(topRight);
     if (!screen && window()->windowHandle()) screen = window()->windowHandle()->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect avail = screen ? screen->availableGeometry() : QRect();
-    const int w = linkPopup->width();
-    const int h = linkPopup->height();
+    const int w = size.width();
+    const int h = size.height();
     // Right-aligned with the bar, standing on its top edge; below the bar where there is no
     // room above, and kept wholly on the screen either way.
     int x = topRight.x() - w;
@@ -472,6 +468,15 @@ void BottomWidget::onshowLinkwidget()
         x = qBound(avail.left(), x, qMax(avail.left(), avail.right() + 1 - w));
         y = qBound(avail.top(), y, qMax(avail.top(), avail.bottom() + 1 - h));
     }
-    linkPopup->move(x, y);
+    return QRect(QPoint(x, y), size);
+}
+
+void BottomWidget::onshowLinkwidget()
+{
+    if (!linkPopup) return;
+    // A never-shown top-level takes its size hint on show(); size it first so its place
+    // is worked out with the height it will have.
+    if (!linkPopup->testAttribute(Qt::WA_Resized)) linkPopup->adjustSize();
+    linkPopup->move(linkListPlace(linkPopup->size()).topLeft());
     linkPopup->show();
 }

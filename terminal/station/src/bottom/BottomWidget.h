@@ -52,6 +52,8 @@ public:
     // The quote link was reported lost and has not come back: prices on screen are old.
     bool quoteStale() const { return m_quoteStale; }
     BottomLinkSeletWidget* linkSelectPopup() const { return linkPopup; }
+    // Where the line list of this size opens, on the screen.
+    QRect linkListPlace(const QSize& size) const;
     QHash<int, QString> marketStates() const { return tradeStates; }
     QDateTime serverTime();
     int lockedMarketIndex() const { return lockedMarket; }

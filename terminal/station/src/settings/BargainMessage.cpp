@@ -169,12 +169,9 @@ QRect BargainMessage::iconRect() const
 
 void BargainMessage::mousePressEvent(QMouseEvent* event)
 {
-    if (iconRect().contains(event->pos())) {
-        SystemSingleton* system = SystemSingleton::getInstance();
-        const bool soundOn = !system->getSoundTrade();
-        system->setSoundTrade(soundOn);
-        if (MessageBll* notices = LocalMemoryCache::getInstance()->getMess()) notices->updateData(soundOn ? 1 : 0);
-        showIcon(soundOn);
+    m_pressed = Pressed::None;
+    if (event->button() == Qt::LeftButton && iconRect().contains(event->pos())) {
+        m_pressed = Pressed::Icon;
         event->accept();
         return;
     }
@@ -182,5 +179,24 @@ void BargainMessage::mousePressEvent(QMouseEvent* event)
         PopupMessage::mousePressEvent(event);
         return;
     }
-    emit sigShow();
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) m_pressed = Pressed::Body;
+    event->accept();
+}
+
+void BargainMessage::mouseReleaseEvent(QMouseEvent* event)
+{
+    const Pressed pressed = m_pressed;
+    m_pressed = Pressed::None;
+    PopupMessage::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    if (pressed == Pressed::Icon && iconRect().contains(event->pos())) {
+        SystemSingleton* system = SystemSingleton::getInstance();
+        const bool soundOn = !system->getSoundTrade();
+        system->setSoundTrade(soundOn);
+        if (MessageBll* notices = LocalMemoryCache::getInstance()->getMess()) notices->updateData(soundOn ? 1 : 0);
+        showIcon(soundOn);
+    } else if (pressed == Pressed::Body && rect().contains(event->pos())
+               && !m_titleBorder->geometry().contains(event->pos())) {
+        emit sigShow();
+    }
 }

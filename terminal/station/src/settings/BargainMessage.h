@@ -49,9 +49,15 @@ signals:
     void sigShow();
 
 protected:
+    // The icon and the body act on a release of the left button pressed on the same part, never
+    // on a press alone: a drag that began elsewhere (a resize of the window) and ends here does
+    // nothing.
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    enum class Pressed { None, Icon, Body };
+
     void buildText(const TradeOverInfoData& deal);
     void showIcon(bool soundOn);
 
@@ -59,4 +65,5 @@ private:
     FillSound* m_sound;
     std::function<void()> m_play;
     QColor m_textColor = QColor(0xFF, 0xFF, 0xFF);
+    Pressed m_pressed = Pressed::None;
 };

@@ -1,5 +1,6 @@
 #include "window/SarvikSolution.h"
 
+#include "bottom/BottomLinkSeletWidget.h"
 #include "bottom/BottomWidget.h"
 #include "bottom/SuspensionMessageBox.h"
 #include "pages/SarvikAppTrading.h"
@@ -574,7 +575,7 @@ void SarvikSolution::applyPowerChange(int command)
 void SarvikSolution::onTradeOver(const TradeOverInfoData& fill)
 {
     auto* system = SystemSingleton::getInstance();
-    if (system->getMessTrade()) emit sigBargain(noticePoint(), fill);
+    if (system->getMessTrade()) emit sigBargain(fillNoticePoint(), fill);
     else if (system->getSoundTrade()) emit sigSounds();
 }
 
@@ -606,6 +607,19 @@ QPoint SarvikSolution::noticePoint() const
     QPoint point = area.bottomRight();
     if (width() >= area.width()) point.ry() -= 35;
     return point;
+}
+
+QPoint SarvikSolution::fillNoticePoint() const
+{
+    // Inside the window, standing just above the bottom bar and left of the column where the
+    // bar's line list opens: the list never opens over the notice, and the notice never covers
+    // the corner a resize is taken by (a press there would open the messages).
+    constexpr int kGap = 8;
+    const QRect bar(m_bottomWidget->mapToGlobal(QPoint(0, 0)), m_bottomWidget->size());
+    const BottomLinkSeletWidget* lines = m_bottomWidget->linkSelectPopup();
+    const QSize list(std::max(lines ? lines->width() : 0, int(BottomLinkSeletWidget::kWidth)), 1);
+    const int left = std::min(bar.right() + 1 - list.width(), m_bottomWidget->linkListPlace(list).left());
+    return QPoint(left - kGap, bar.top() - kGap);
 }
 
 void SarvikSolution::showQuotesStale(bool stale)

@@ -86,6 +86,9 @@ public:
     // Where notices appear: the bottom-right corner of the available area of the window's
     // screen, 35 px higher when the window covers the whole width.
     QPoint noticePoint() const;
+    // Where the fill notice opens: inside the window, above the bottom bar, left of where the
+    // bar's line list opens.
+    QPoint fillNoticePoint() const;
 
     TitleWidget* titleWidget() const { return m_titleWidget; }
     MenuWidget* menuWidget() const { return m_menuWidget; }

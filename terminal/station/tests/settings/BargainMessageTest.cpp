@@ -204,6 +204,46 @@ TEST_F(BargainMessageTest, TheIconSwitchesTheSoundAndAClickOnTheBodyAsksForTheMe
     EXPECT_EQ(body.count(), 1);
 }
 
+// Only a press and a release both on the body (or both on the icon) act: a drag that starts on
+// the notice and ends elsewhere, or one that ends on it, does nothing.
+TEST_F(BargainMessageTest, OnlyAPressAndReleaseOnTheSamePartAct)
+{
+    notice->showNotice(QPoint(1200, 800), fillOf(Market::Quote::HKEX, "00700", "Tencent", 1, 100, 300));
+    QApplication::processEvents();
+    QSignalSpy body(notice.get(), &BargainMessage::sigShow);
+    const bool soundBefore = SystemSingleton::getInstance()->getSoundTrade();
+    const QPoint inBody(notice->width() / 2, notice->height() - 8);
+    const QPoint icon = notice->iconRect().center();
+    const QPoint outside(notice->width() + 40, notice->height() + 40);
+    struct Gesture {
+        const char* name;
+        QPoint press; // null: no press on the notice
+        QPoint release;
+        int asked;
+        bool soundSwitched;
+    };
+    const Gesture gestures[] = {
+        {"pressed on the body, released outside", inBody, outside, 0, false},
+        {"pressed on the body, released on the icon", inBody, icon, 0, false},
+        {"released on the body without a press", QPoint(), inBody, 0, false},
+        {"pressed on the icon, released on the body", icon, inBody, 0, false},
+        {"pressed on the icon, released outside", icon, outside, 0, false},
+        {"a click on the body", inBody, inBody, 1, false},
+        {"a click on the icon", icon, icon, 0, true},
+    };
+    for (const Gesture& g : gestures) {
+        body.clear();
+        const bool before = SystemSingleton::getInstance()->getSoundTrade();
+        if (!g.press.isNull()) QTest::mousePress(notice.get(), Qt::LeftButton, Qt::NoModifier, g.press);
+        EXPECT_EQ(body.count(), 0) << g.name << ": acted on the press";
+        EXPECT_EQ(SystemSingleton::getInstance()->getSoundTrade(), before) << g.name << ": switched on the press";
+        QTest::mouseRelease(notice.get(), Qt::LeftButton, Qt::NoModifier, g.release);
+        EXPECT_EQ(body.count(), g.asked) << g.name;
+        EXPECT_EQ(SystemSingleton::getInstance()->getSoundTrade() != before, g.soundSwitched) << g.name;
+    }
+    SystemSingleton::getInstance()->setSoundTrade(soundBefore);
+}
+
 TEST_F(BargainMessageTest, AMissingSoundFileOrDeviceIsNotFatal)
 {
     // The sound made for the terminal lies beside the program.

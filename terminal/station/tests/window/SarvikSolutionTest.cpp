@@ -483,6 +483,74 @@ TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothing)
     }
 }
 
+// The fill notice opens inside the window, clear of the corner a resize is taken by and of the
+// bottom bar's line list, which opens without covering it; a drag from the window's corner that
+// ends on the notice asks for nothing, a click on it asks for the messages.
+TEST(SarvikSolution, TheFillNoticeStandsClearOfTheResizeCornerAndTheLineList)
+{
+    Fixture f;
+    auto window = f.make();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    SystemSingleton::getInstance()->setMessTrade(true);
+    SystemSingleton::getInstance()->setSoundTrade(false);
+    BargainMessage* notice = window->bargainMessage();
+    BottomWidget* bar = window->bottomWidget();
+    for (const QSize size : {window->minimumSize(), QSize(1600, 900)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        window->setGeometry(QRect(QPoint(40, 30), size));
+        QCoreApplication::processEvents();
+        notice->hide();
+        TradeOverInfoData fill;
+        fill.tradeId = QStringLiteral("T-1");
+        fill.side = 1;
+        fill.name = QStringLiteral("Tencent");
+        fill.code = QStringLiteral("00700");
+        fill.volume = 100;
+        fill.price = 300;
+        fill.tradeTimeText = QStringLiteral("10:00:00");
+        emit OMSTradeChannel::getInstance()->sigRespTradeOver(fill);
+        ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
+        const QRect shown = notice->frameGeometry();
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(frame.contains(shown)) << "outside the window";
+        const QRect barArea(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        EXPECT_FALSE(shown.intersects(barArea)) << "over the bottom bar";
+        // The corner the frameless helper takes a resize by, with room around it.
+        const QRect corner(frame.bottomRight() - QPoint(30, 30), frame.bottomRight());
+        EXPECT_FALSE(shown.intersects(corner)) << "over the resize corner";
+
+        bar->onLinkBtnClicked();
+        BottomLinkSeletWidget* lines = bar->linkSelectPopup();
+        ASSERT_NE(lines, nullptr);
+        LinkData a, b, c;
+        a.linkName = QStringLiteral("Main");
+        b.linkName = QStringLiteral("Backup");
+        c.linkName = QStringLiteral("Third");
+        lines->slotDataBack({a, b, c});
+        lines->fitToRows();
+        ASSERT_TRUE(waitFor([&] { return lines->isVisible() && lines->height() > 24; }));
+        EXPECT_FALSE(lines->frameGeometry().intersects(shown))
+            << "the line list opens over the notice: " << lines->frameGeometry().x() << "," << lines->frameGeometry().y() << " "
+            << lines->width() << "x" << lines->height() << "; notice " << shown.x() << "," << shown.y() << " " << shown.width()
+            << "x" << shown.height() << "; bar " << barArea.x() << "," << barArea.y() << " " << barArea.width() << "x"
+            << barArea.height() << "; screen " << QGuiApplication::primaryScreen()->availableGeometry().width() << "x"
+            << QGuiApplication::primaryScreen()->availableGeometry().height();
+        lines->hide();
+
+        // A resize drag from the window's corner that ends over the notice.
+        QSignalSpy asked(notice, &BargainMessage::sigShow);
+        const QPoint body(notice->width() / 2, notice->height() - 8);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(frame.bottomRight()));
+        QTest::mouseRelease(notice, Qt::LeftButton, Qt::NoModifier, body);
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(frame.bottomRight()));
+        EXPECT_EQ(asked.count(), 0) << "a release alone acted";
+        QTest::mouseClick(notice, Qt::LeftButton, Qt::NoModifier, body);
+        EXPECT_EQ(asked.count(), 1);
+    }
+    notice->hide();
+}
+
 TEST(SarvikSolution, SettingsOpenOnTheAskedPageAndTheTradingPageRereadsThem)
 {
     Fixture f;
