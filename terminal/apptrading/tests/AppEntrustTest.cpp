@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -503,6 +504,36 @@ TEST_F(EntrustPage, DealsSortNewestFirstAndIgnoreRepeatedTradeIds)
     page->slotRespTradeOverRtn(deal(QStringLiteral("T3"), QStringLiteral("2"), 3));
     ASSERT_EQ(deals->rowCount(), 3);
     EXPECT_EQ(deals->item(1, page->tradeColumn(AppEntrustWidget::TKeyTradeId))->text(), QStringLiteral("T3"));
+}
+
+// A US order's and deal's times carry the market's mark; the time columns' default widths hold
+// them whole.
+TEST_F(EntrustPage, UsTimesFitTheirColumnsWhole)
+{
+    const QString mark = QLatin1Char('(') + t(67) + QLatin1Char(')');
+    TradeEntrustNodeData o = order(QStringLiteral("1"), 2, 9);
+    o.insertTimeText = QStringLiteral("12-29 12:14:05") + mark;
+    o.updateTimeText = QStringLiteral("12-29 12:14:06") + mark;
+    TradeOverInfoData d = deal(QStringLiteral("T1"), QStringLiteral("1"), 1);
+    d.code = QStringLiteral("AAPL");
+    d.exchange = 9;
+    d.tradeTimeText = QStringLiteral("2026-12-29 12:14:05") + mark;
+    load({o}, {d});
+    ASSERT_EQ(table()->rowCount(), 1);
+    ASSERT_EQ(page->tradeTable()->rowCount(), 1);
+    struct Cell {
+        const char* name;
+        CustomTable* table;
+        int column;
+    };
+    for (const Cell& c : {Cell{"order time", table(), page->entrustColumn(AppEntrustWidget::KeyTime)},
+                          Cell{"fill time", table(), page->entrustColumn(AppEntrustWidget::KeyFillTime)},
+                          Cell{"deal time", page->tradeTable(), page->tradeColumn(AppEntrustWidget::TKeyTime)}}) {
+        SCOPED_TRACE(c.name);
+        const QString text = c.table->item(0, c.column)->text();
+        ASSERT_TRUE(text.endsWith(mark)) << text.toStdString();
+        EXPECT_LE(QFontMetrics(c.table->font()).horizontalAdvance(text) + 8, c.table->columnWidth(c.column));
+    }
 }
 
 TEST_F(EntrustPage, StoredWidthsApplyOnlyWhenWhole)

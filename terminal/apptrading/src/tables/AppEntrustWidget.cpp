@@ -295,8 +295,12 @@ void AppEntrustWidget::initEntrustHeader()
     if (widths.size() == m_pEntrustTable->columnCount()) {
         for (int key = 0; key < widths.size(); ++key) m_pEntrustTable->setColumnWidth(entrustColumn(key), widths[key]);
     } else {
-        for (int key = KeyName; key <= KeyClientId; ++key)
-            m_pEntrustTable->setColumnWidth(entrustColumn(key), kEntrustWidth[key]);
+        for (int key = KeyName; key <= KeyClientId; ++key) {
+            const int w = key == KeyTime || key == KeyFillTime
+                              ? timeColumnWidth(m_font, kEntrustWidth[key], QStringLiteral("MM-dd hh:mm:ss"))
+                              : kEntrustWidth[key];
+            m_pEntrustTable->setColumnWidth(entrustColumn(key), w);
+        }
     }
 }
 
@@ -311,8 +315,11 @@ void AppEntrustWidget::initTradeHeader()
         m_pTradeTable->setColumnHeaderAlignment(tradeColumn(key), kTradeAlign[key]);
     const QList<int> widths = parseWidths(ini.value(QStringLiteral("HeaderWidth/AppEntrustWidgetTrade")).toString());
     const bool stored = widths.size() == m_pTradeTable->columnCount();
-    for (int key = 0; key < TradeColumns; ++key)
-        m_pTradeTable->setColumnWidth(tradeColumn(key), stored ? widths[key] : kTradeWidth[key]);
+    for (int key = 0; key < TradeColumns; ++key) {
+        const int w = key == TKeyTime ? timeColumnWidth(m_font, kTradeWidth[key], QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                      : kTradeWidth[key];
+        m_pTradeTable->setColumnWidth(tradeColumn(key), stored ? widths[key] : w);
+    }
 }
 
 void AppEntrustWidget::saveWidths()

@@ -36,7 +36,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -207,6 +209,15 @@ const Qt::Alignment kEntrustAlign[] = {kLeft,  kLeft,  kRight, kRight, kRight, k
 const int kEntrustWidth[] = {0, 140, 80, 80, 140, 80, 80, 80, 90, 80, 90, 130, 130, 110, 110, 0};
 const Qt::Alignment kTradeAlign[] = {kLeft, kLeft, kRight, kRight, kRight, kRight, kRight, kRight, kRight};
 const int kTradeWidth[] = {100, 140, 80, 80, 80, 90, 130, 130, 130};
+
+// A default width that holds the longest time text of its column: a US time carries the
+// market's mark ("(ET)", "(美东时间)"), which the plain default cut off.
+inline int timeColumnWidth(const QFont& font, int width, const QString& pattern)
+{
+    const QString sample = QDateTime(QDate(2026, 12, 29), QTime(23, 59, 59)).toString(pattern) + QLatin1Char('(') +
+                           txt(67) + QLatin1Char(')');
+    return qMax(width, QFontMetrics(font).horizontalAdvance(sample) + 16);
+}
 
 // Parts of a stored width text; empty when any part is not a number.
 inline QList<int> parseWidths(const QString& text)
