@@ -206,8 +206,8 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     areaLayout->setSpacing(0);
     areaLayout->addWidget(m_expandMergeBtn, 0, Qt::AlignBottom | Qt::AlignHCenter);
 
-    applyFrame();
     setMaxMinsize();
+    applyFrame();
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
