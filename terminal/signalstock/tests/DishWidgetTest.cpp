@@ -524,6 +524,24 @@ TEST_F(DishPanel, WithoutTheRightThePurchasePanelShows)
     EXPECT_EQ(panel->currentStock().code, QStringLiteral("600000"));
 }
 
+// A user without the market's quote right sees the purchase offer under the deals: the deals
+// give up height so that the offer lies whole inside the panel of a full-screen page.
+TEST_F(DishPanel, ThePurchaseOfferUnderTheDealsStaysWholeInView)
+{
+    auto panel = makePanel([](int, bool) { return false; });
+    panel->resize(panel->width(), 999);
+    panel->setActivate(true);
+    panel->customStock(instrument(QStringLiteral("600000"), 5, 1));
+    panel->show();
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && panel->purchasePanel()->isVisible(); }));
+    drainEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->dealsPanel()->isVisible());
+    QWidget* offer = panel->purchasePanel();
+    EXPECT_LE(offer->mapTo(panel.get(), QPoint(0, offer->height())).y(), panel->height());
+    EXPECT_GT(panel->dealsPanel()->height(), 30) << "some deals still show";
+}
+
 TEST(MiniStockTimerWidget, PromptFollowsVersionAndRightsAndEmptyCodesLoadNothing)
 {
     FakeQuoteCentre quotes;

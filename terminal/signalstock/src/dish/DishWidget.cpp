@@ -361,12 +361,12 @@ void DishWidget::reCountheight()
         a += old;
         const int left = height() - a - summary->height();
         bool resized = false;
-        if (levelsAboveDeals) {
-            // Below the book the deals may run past the shown column's bottom.
+        if (levelsAboveDeals && quoteRightPanel->isHidden()) {
+            // Last in the column, the deals may run past the shown column's bottom.
             resized = a < height() && dealStrip->reCountheight(left);
         } else {
-            // Above the book the deals take only what the shown column leaves, so the book
-            // under them keeps all its levels in view.
+            // With the book or the purchase offer under them the deals take only what the shown
+            // column leaves, so the block below stays whole in view.
             resized = dealStrip->reCountheight(left, dealStrip->getDealTable()->getRowHeight());
         }
         if (resized) a += dealStrip->height() - old;
