@@ -747,7 +747,7 @@ TEST(SarvikSolution, AtItsMinimumSizeEveryPageFitsOrScrollsToEveryPanel)
 // its rim again for dragging its edges.
 TEST(SarvikSolution, ACoveringWindowLeavesTheTradingPageNothingToScroll)
 {
-    const QRect area(0, 0, 1600, 900);
+    const QRect area(0, 0, 1920, 1080);
     auto& services = SarvikAppTrading::services();
     const auto savedScreen = services.screenRect;
     services.screenRect = [area](const QWidget*) { return area; };
