@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -532,7 +533,9 @@ TEST_F(EntrustPage, UsTimesFitTheirColumnsWhole)
         SCOPED_TRACE(c.name);
         const QString text = c.table->item(0, c.column)->text();
         ASSERT_TRUE(text.endsWith(mark)) << text.toStdString();
-        EXPECT_LE(QFontMetrics(c.table->font()).horizontalAdvance(text) + 8, c.table->columnWidth(c.column));
+        // The skin's item padding (6 pixels a side) and the style's text margin.
+        const int margin = c.table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, c.table) + 1;
+        EXPECT_LE(QFontMetrics(c.table->font()).horizontalAdvance(text) + 2 * (6 + margin), c.table->columnWidth(c.column));
     }
 }
 

@@ -297,7 +297,7 @@ void AppEntrustWidget::initEntrustHeader()
     } else {
         for (int key = KeyName; key <= KeyClientId; ++key) {
             const int w = key == KeyTime || key == KeyFillTime
-                              ? timeColumnWidth(m_font, kEntrustWidth[key], QStringLiteral("MM-dd hh:mm:ss"))
+                              ? timeColumnWidth(m_pEntrustTable, m_font, kEntrustWidth[key], QStringLiteral("MM-dd hh:mm:ss"))
                               : kEntrustWidth[key];
             m_pEntrustTable->setColumnWidth(entrustColumn(key), w);
         }
@@ -316,7 +316,7 @@ void AppEntrustWidget::initTradeHeader()
     const QList<int> widths = parseWidths(ini.value(QStringLiteral("HeaderWidth/AppEntrustWidgetTrade")).toString());
     const bool stored = widths.size() == m_pTradeTable->columnCount();
     for (int key = 0; key < TradeColumns; ++key) {
-        const int w = key == TKeyTime ? timeColumnWidth(m_font, kTradeWidth[key], QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+        const int w = key == TKeyTime ? timeColumnWidth(m_pTradeTable, m_font, kTradeWidth[key], QStringLiteral("yyyy-MM-dd hh:mm:ss"))
                                       : kTradeWidth[key];
         m_pTradeTable->setColumnWidth(tradeColumn(key), stored ? widths[key] : w);
     }

@@ -48,6 +48,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -212,11 +213,13 @@ const int kTradeWidth[] = {100, 140, 80, 80, 80, 90, 130, 130, 130};
 
 // A default width that holds the longest time text of its column: a US time carries the
 // market's mark ("(ET)", "(美东时间)"), which the plain default cut off.
-inline int timeColumnWidth(const QFont& font, int width, const QString& pattern)
+inline int timeColumnWidth(const QWidget* view, const QFont& font, int width, const QString& pattern)
 {
     const QString sample = QDateTime(QDate(2026, 12, 29), QTime(23, 59, 59)).toString(pattern) + QLatin1Char('(') +
                            txt(67) + QLatin1Char(')');
-    return qMax(width, QFontMetrics(font).horizontalAdvance(sample) + 16);
+    // The skin pads an item by 6 pixels a side, and the style keeps its text margin inside that.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return qMax(width, QFontMetrics(font).horizontalAdvance(sample) + 2 * (6 + margin) + 2);
 }
 
 // Parts of a stored width text; empty when any part is not a number.
