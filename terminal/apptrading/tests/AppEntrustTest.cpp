@@ -507,36 +507,24 @@ TEST_F(EntrustPage, DealsSortNewestFirstAndIgnoreRepeatedTradeIds)
     EXPECT_EQ(deals->item(1, page->tradeColumn(AppEntrustWidget::TKeyTradeId))->text(), QStringLiteral("T3"));
 }
 
-// A US order's and deal's times carry the market's mark; the time columns' default widths hold
-// them whole.
-TEST_F(EntrustPage, UsTimesFitTheirColumnsWhole)
+// A US deal's time carries the market's mark; the deal time column's default width holds it
+// whole.
+TEST_F(EntrustPage, AUsDealTimeFitsItsColumnWhole)
 {
     const QString mark = QLatin1Char('(') + t(67) + QLatin1Char(')');
-    TradeEntrustNodeData o = order(QStringLiteral("1"), 2, 9);
-    o.insertTimeText = QStringLiteral("12-29 12:14:05") + mark;
-    o.updateTimeText = QStringLiteral("12-29 12:14:06") + mark;
     TradeOverInfoData d = deal(QStringLiteral("T1"), QStringLiteral("1"), 1);
     d.code = QStringLiteral("AAPL");
     d.exchange = 9;
     d.tradeTimeText = QStringLiteral("2026-12-29 12:14:05") + mark;
-    load({o}, {d});
-    ASSERT_EQ(table()->rowCount(), 1);
-    ASSERT_EQ(page->tradeTable()->rowCount(), 1);
-    struct Cell {
-        const char* name;
-        CustomTable* table;
-        int column;
-    };
-    for (const Cell& c : {Cell{"order time", table(), page->entrustColumn(AppEntrustWidget::KeyTime)},
-                          Cell{"fill time", table(), page->entrustColumn(AppEntrustWidget::KeyFillTime)},
-                          Cell{"deal time", page->tradeTable(), page->tradeColumn(AppEntrustWidget::TKeyTime)}}) {
-        SCOPED_TRACE(c.name);
-        const QString text = c.table->item(0, c.column)->text();
-        ASSERT_TRUE(text.endsWith(mark)) << text.toStdString();
-        // The skin's item padding (6 pixels a side) and the style's text margin.
-        const int margin = c.table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, c.table) + 1;
-        EXPECT_LE(QFontMetrics(c.table->font()).horizontalAdvance(text) + 2 * (6 + margin), c.table->columnWidth(c.column));
-    }
+    load({}, {d});
+    CustomTable* deals = page->tradeTable();
+    ASSERT_EQ(deals->rowCount(), 1);
+    const int column = page->tradeColumn(AppEntrustWidget::TKeyTime);
+    const QString text = deals->item(0, column)->text();
+    ASSERT_TRUE(text.endsWith(mark)) << text.toStdString();
+    // The skin's item padding (6 pixels a side) and the style's text margin.
+    const int margin = deals->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, deals) + 1;
+    EXPECT_LE(QFontMetrics(deals->font()).horizontalAdvance(text) + 2 * (6 + margin), deals->columnWidth(column));
 }
 
 TEST_F(EntrustPage, StoredWidthsApplyOnlyWhenWhole)

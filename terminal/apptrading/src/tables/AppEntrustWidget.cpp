@@ -295,12 +295,8 @@ void AppEntrustWidget::initEntrustHeader()
     if (widths.size() == m_pEntrustTable->columnCount()) {
         for (int key = 0; key < widths.size(); ++key) m_pEntrustTable->setColumnWidth(entrustColumn(key), widths[key]);
     } else {
-        for (int key = KeyName; key <= KeyClientId; ++key) {
-            const int w = key == KeyTime || key == KeyFillTime
-                              ? timeColumnWidth(m_pEntrustTable, m_font, kEntrustWidth[key], QStringLiteral("MM-dd hh:mm:ss"))
-                              : kEntrustWidth[key];
-            m_pEntrustTable->setColumnWidth(entrustColumn(key), w);
-        }
+        for (int key = KeyName; key <= KeyClientId; ++key)
+            m_pEntrustTable->setColumnWidth(entrustColumn(key), kEntrustWidth[key]);
     }
 }
 

@@ -211,8 +211,8 @@ const int kEntrustWidth[] = {0, 140, 80, 80, 140, 80, 80, 80, 90, 80, 90, 130, 1
 const Qt::Alignment kTradeAlign[] = {kLeft, kLeft, kRight, kRight, kRight, kRight, kRight, kRight, kRight};
 const int kTradeWidth[] = {100, 140, 80, 80, 80, 90, 130, 130, 130};
 
-// A default width that holds the longest time text of its column: a US time carries the
-// market's mark ("(ET)", "(美东时间)"), which the plain default cut off.
+// A default width that holds the longest time text of its column: a US deal's time carries
+// the market's mark ("(ET)", "(美东时间)"), which the plain default cut off.
 inline int timeColumnWidth(const QWidget* view, const QFont& font, int width, const QString& pattern)
 {
     const QString sample = QDateTime(QDate(2026, 12, 29), QTime(23, 59, 59)).toString(pattern) + QLatin1Char('(') +
