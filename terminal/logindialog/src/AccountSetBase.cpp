@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QUrl>
 
 namespace {
@@ -32,13 +33,17 @@ QString& userWebBase()
     return base;
 }
 
-// The code link sits inside the right end of the code field, as wide as its current text.
-void alignToFieldEnd(QWidget* link, const QWidget* field)
+// The code link sits inside the right end of the code field, as wide as its current text; the
+// field's text (and its placeholder) ends before the link, whatever the language's wording.
+void alignToFieldEnd(QWidget* link, QLineEdit* field)
 {
     link->adjustSize();
     const QRect g = field->geometry();
     link->move(g.right() - link->width(), g.y() + (g.height() - link->height()) / 2);
     link->raise();
+    QMargins margins = field->textMargins();
+    margins.setRight(link->width() + 4);
+    field->setTextMargins(margins);
 }
 
 } // namespace
@@ -210,10 +215,26 @@ void AccountSetBase::resetFields()
         m_account->setAreaInfo(m_areas.front(), false);
         m_account->setAreaCode(m_areas.front().area_country_code);
     }
+    // A form opened again starts at its first field, not where the last one was left.
+    m_account->setFocus(Qt::OtherFocusReason);
 }
 
-void AccountSetBase::showMessage(const QString& text)
+void AccountSetBase::takeAccount(const QString& phone, const ReceiveAreaInfoData& area, const QString& areaCode)
 {
+    if (!area.area_country_code.isEmpty()) m_account->setAreaInfo(area, false);
+    if (!areaCode.isEmpty()) m_account->setAreaCode(areaCode);
+    m_account->setText(phone);
+    // Typing goes on where the form wants input next.
+    if (!phone.isEmpty()) m_code->setFocus(Qt::OtherFocusReason);
+}
+
+void AccountSetBase::showMessage(const QString& text, bool success)
+{
+    if (m_message->property("success").toBool() != success) {
+        m_message->setProperty("success", success);
+        m_message->style()->unpolish(m_message);
+        m_message->style()->polish(m_message);
+    }
     const bool wasVisible = !m_message->isHidden();
     if (!text.isEmpty()) {
         m_message->setText(text);
@@ -385,11 +406,11 @@ void AccountSetBase::onSubmit()
         });
 }
 
-void AccountSetBase::onWorkerMessage(bool, const QString& text)
+void AccountSetBase::onWorkerMessage(bool ok, const QString& text)
 {
     if (m_codeRequested) {
         stopCountdown();
         m_submitting = false;
     }
-    showMessage(text);
+    showMessage(text, ok);
 }

@@ -51,12 +51,15 @@ LoginController::LoginController()
     if (LoginUserdll* table = LocalMemoryCache::getInstance()->getUser()) table->selectdataBase(rows);
     // The saved password and boxes belong to the number the form shows: an application file
     // that lost the number (cut short, damaged) shows no password and logs nobody in.
-    if (!rows.isEmpty() && !m_userName.isEmpty() && rows.first().number == m_userName) {
-        const LoginUserData& last = rows.first();
-        m_remember = last.isRemenber != 0;
-        m_autoLogin = last.isauto != 0;
-        m_password = last.password;
-        m_areaCode = last.areacode;
+    // That is normally the first row (the last login); look for it, as two logins may share a
+    // stamp or the clock may have been set back since.
+    for (const LoginUserData& row : rows) {
+        if (m_userName.isEmpty() || row.number != m_userName) continue;
+        m_remember = row.isRemenber != 0;
+        m_autoLogin = row.isauto != 0;
+        m_password = row.password;
+        m_areaCode = row.areacode;
+        break;
     }
     for (const LoginUserData& row : rows) m_users[row.areacode].append(row);
 

@@ -16,6 +16,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -60,7 +62,7 @@ LoginSettingWidget::LoginSettingWidget(QWidget* parent) : QWidget(parent)
 
     m_filter = new ComboBoxMouseLeftButtonDownFilter(this);
     m_combo->lineEdit()->installEventFilter(m_filter);
-    connect(m_filter, &ComboBoxMouseLeftButtonDownFilter::mouseLeftButtongDown, m_combo, &QComboBox::showPopup);
+    connect(m_filter, &ComboBoxMouseLeftButtonDownFilter::mouseLeftButtongDown, this, &LoginSettingWidget::openFromField);
 
     m_controller = new SettingController();
     m_thread = new QThread(this);
@@ -92,6 +94,39 @@ void LoginSettingWidget::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_closeBtn->move(width() - m_closeBtn->width() - 10, 10);
     m_closeBtn->raise();
+}
+
+void LoginSettingWidget::openFromField()
+{
+    m_combo->showPopup();
+    // Opened by the combo's own arrow, the popup lets the opening click's release pass; opened
+    // from the field it would take that release (which arrives while it holds the mouse) for a
+    // click outside and close at once, so the list took two clicks.
+    QWidget* popup = m_combo->view() ? m_combo->view()->parentWidget() : nullptr;
+    if (!popup || !popup->isVisible()) return;
+    popup->removeEventFilter(this);
+    popup->installEventFilter(this);
+    m_openedByPress = true;
+}
+
+bool LoginSettingWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    const QWidget* popup = m_combo->view() ? m_combo->view()->parentWidget() : nullptr;
+    if (watched == popup && m_openedByPress) {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            // Only the release that lands outside the rows comes here; on a row it chooses.
+            m_openedByPress = false;
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::Hide:
+            m_openedByPress = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString LoginSettingWidget::storedLinkName() const

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 
@@ -59,6 +60,13 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A long message (the lock's) wraps inside the form instead of widening it over the picture.
     m_message->setWordWrap(true);
+    {
+        // The message has room for two lines whether it shows or not, so nothing below it moves
+        // when it comes or goes (a click aimed at 注册 lands on 注册).
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setRetainSizeWhenHidden(true);
+        m_message->setSizePolicy(policy);
+    }
     m_message->hide();
     m_loginBtn = new QPushButton(tr_(701), m_content);
     m_loginBtn->setObjectName(QStringLiteral("loginButton"));
@@ -147,6 +155,8 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     connect(m_loginBtn, &QPushButton::clicked, this, &LoginWidget::onLogin);
     connect(m_forgotBtn, &QPushButton::clicked, this, [this] {
         m_accountDialog.setResetMode();
+        // The number the password was forgotten for is usually the one just typed.
+        m_accountDialog.takeAccount(m_account->text(), m_account->areaInfo(), m_account->areaCode());
         m_accountDialog.show();
     });
     connect(m_registerBtn, &QPushButton::clicked, this, [this] {
@@ -242,25 +252,28 @@ bool LoginWidget::inputValid()
     return true;
 }
 
-void LoginWidget::showMessage(const QString& text)
+void LoginWidget::showMessage(const QString& text, MessageKind kind)
 {
+    const bool success = kind == MessageKind::Success;
+    if (m_message->property("success").toBool() != success) {
+        m_message->setProperty("success", success);
+        m_message->style()->unpolish(m_message);
+        m_message->style()->polish(m_message);
+    }
     if (!text.isEmpty()) {
         m_message->setText(text);
-        if (m_message->isHidden()) {
-            m_message->show();
-            m_mainLayout->setRowStretch(4, 6);
-            m_lowerLayout->setVerticalSpacing(3);
-            m_mainLayout->setContentsMargins(40, 40, 40, 25);
-        }
+        m_message->show();
     } else {
         m_message->clear();
-        if (!m_message->isHidden()) {
-            m_message->hide();
-            m_mainLayout->setRowStretch(4, 5);
-            m_lowerLayout->setVerticalSpacing(10);
-            m_mainLayout->setContentsMargins(40, 40, 40, 40);
-        }
+        m_message->hide();
     }
+}
+
+void LoginWidget::fitMessageRoom()
+{
+    // The skin sets the message's font: its room follows it.
+    m_message->ensurePolished();
+    m_message->setFixedHeight(2 * m_message->fontMetrics().lineSpacing());
 }
 
 void LoginWidget::startAttempt()
@@ -331,7 +344,7 @@ void LoginWidget::onAccountReady(const QString& phone, const QString& areaCode, 
     m_account->setText(phone);
     m_password->clear();
     m_password->setFocus();
-    showMessage(text);
+    showMessage(text, MessageKind::Success);
 }
 
 void LoginWidget::onResetData(const QString& areaCode)
@@ -445,6 +458,7 @@ void LoginWidget::resizeEvent(QResizeEvent* event)
 void LoginWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    fitMessageRoom();
     // A form that logs in by itself says so when the server keeps it waiting.
     if (!m_autoNoticeArmed && automatic() && !m_account->text().isEmpty() && !m_password->text().isEmpty()) {
         m_autoNoticeArmed = true;

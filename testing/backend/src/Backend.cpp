@@ -120,8 +120,10 @@ const char* const kStation =
     "<Station>\n"
     "  <Link LinkNamePush=\"\xE4\xB8\xBB\xE7\xBA\xBF\xE8\xB7\xAF\" LinkNameEn=\"Main line\" IPAdressPush=\"127.0.0.1\" "
     "LinkStatePush=\"1\"/>\n"
+    // The same quote server on a second loopback address: choosing it is a real switch of
+    // the link, as between two servers.
     "  <Link LinkNamePush=\"\xE5\xA4\x87\xE7\x94\xA8\xE7\xBA\xBF\xE8\xB7\xAF\" LinkNameEn=\"Backup line\" "
-    "IPAdressPush=\"127.0.0.1\" LinkStatePush=\"2\"/>\n"
+    "IPAdressPush=\"127.0.0.2\" LinkStatePush=\"2\"/>\n"
     // Nothing listens on this address: the line shows how a dead line looks and fails. It
     // claims no load state, which would read as "congested" beside a line that never answers.
     "  <Link LinkNamePush=\"\xE5\x81\x9C\xE7\x94\xA8\xE7\xBA\xBF\xE8\xB7\xAF\" LinkNameEn=\"Dead line\" "

@@ -1,4 +1,5 @@
 #include <QV/Testing/Backend.h>
+#include <QV/Testing/QuoteServer.h>
 
 #include "BackendClientSetup.h"
 
@@ -161,6 +162,12 @@ TEST_F(BackendClient, InProcessServesTheConfigurationAndLogsTheDemoUsersIn)
         EXPECT_EQ(qUncompress(QByteArray::fromHex("00000005") + png.mid(41, 13)), QByteArray::fromHex("00ff0000ff"));
     }
     EXPECT_EQ(quoteLogin(backend.quotes().address()), 0);
+    // The main and the backup line are two addresses of the one quote server: a switch between
+    // them moves the link (a line at the address in use would be no switch at all).
+    const std::string backup = QV::Testing::QuoteServer::kBackupAddress;
+    EXPECT_NE(station.find("IPAdressPush=\"" + backup + "\""), std::string::npos) << station;
+    EXPECT_EQ(station.find("IPAdressPush=\"127.0.0.1\""), station.rfind("IPAdressPush=\"127.0.0.1\""));
+    EXPECT_EQ(quoteLogin("tcp://" + backup + ":" + std::to_string(backend.quotes().port())), 0);
     backend.stop();
 }
 

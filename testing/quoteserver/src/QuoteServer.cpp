@@ -567,6 +567,9 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     boost::asio::io_context io;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
     tcp::acceptor acceptor{io};
+    // The same server on a second loopback address: a backup line that is a line of its own
+    // (closed when that address cannot be had).
+    tcp::acceptor backupAcceptor{io};
     bool accepting = false; // I/O thread
     boost::asio::steady_timer pushTimer{io};
     std::thread thread;
@@ -682,9 +685,15 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
 
     void acceptNext()
     {
+        acceptNext(acceptor);
+        if (backupAcceptor.is_open()) acceptNext(backupAcceptor);
+    }
+
+    void acceptNext(tcp::acceptor& from)
+    {
         auto session = std::make_shared<Session>(io);
         auto self = shared_from_this();
-        acceptor.async_accept(session->socket, [this, self, session](const boost::system::error_code& ec) {
+        from.async_accept(session->socket, [this, self, session, &from](const boost::system::error_code& ec) {
             if (ec || stopping) return;
             ::fcntl(session->socket.native_handle(), F_SETFD, FD_CLOEXEC);
             boost::system::error_code ignored;
@@ -702,7 +711,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             }
             note();
             read(session, index);
-            acceptNext();
+            acceptNext(from);
         });
     }
 
@@ -1541,6 +1550,17 @@ QuoteServer::QuoteServer(std::uint16_t port, bool held) : m_impl(std::make_share
     m_impl->acceptor.bind(endpoint);
     m_impl->acceptor.listen();
     m_impl->boundPort = m_impl->acceptor.local_endpoint().port();
+    {
+        boost::system::error_code ec;
+        const tcp::endpoint backup(boost::asio::ip::make_address(kBackupAddress), m_impl->boundPort);
+        tcp::acceptor& b = m_impl->backupAcceptor;
+        b.open(backup.protocol(), ec);
+        if (!ec) ::fcntl(b.native_handle(), F_SETFD, FD_CLOEXEC);
+        if (!ec) b.set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec) b.bind(backup, ec);
+        if (!ec) b.listen(boost::asio::socket_base::max_listen_connections, ec);
+        if (ec) b.close(ec);
+    }
     m_impl->accepting = !held;
     if (!held) m_impl->acceptNext();
     m_impl->armPush();
@@ -1575,6 +1595,7 @@ void QuoteServer::stop()
             impl->stopping = true;
             boost::system::error_code ignored;
             impl->acceptor.close(ignored);
+            impl->backupAcceptor.close(ignored);
             impl->pushTimer.cancel();
             for (const auto& s : std::set<std::shared_ptr<Session>>(impl->sessions)) impl->close(s);
             impl->work.reset();

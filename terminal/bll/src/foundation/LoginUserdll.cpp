@@ -38,8 +38,10 @@ bool readLegacyPassword(const std::string& stored, QString& password)
 void LoginUserdll::selectdataBase(QVector<LoginUserData>& out)
 {
     QVector<LoginUserData> legacy;
+    // The time has whole seconds: of two logins in one second the later save (a replaced row is
+    // written anew, with the highest row id) comes first.
     select("select number, password, areacode, isauto, isRemenber from tb_userlogin where logintime "
-           "order by logintime desc",
+           "order by logintime desc, rowid desc",
            {}, [&out, &legacy](Row& row) {
                LoginUserData d;
                d.number = QString::fromStdString(row.getString(0));

@@ -34,6 +34,9 @@ public:
 
     void setRegistMode();
     void setResetMode();
+    // After a mode call: the number and area the login form holds (the reset form starts with
+    // them).
+    void takeAccount(const QString& phone, const ReceiveAreaInfoData& area, const QString& areaCode);
     int mode() const { return m_mode; }
     RegistController* worker() { return &m_worker; }
     // The user web page's server (plain HTTP), a deployment setting.
@@ -56,7 +59,7 @@ protected:
 
 private:
     void resetFields();
-    void showMessage(const QString& text);
+    void showMessage(const QString& text, bool success = false);
     void placeCodeButton();
     bool checkInput();
     void onAreaInfo();

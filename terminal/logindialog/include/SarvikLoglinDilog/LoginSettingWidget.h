@@ -39,8 +39,10 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void openFromField();
     void onFilled(bool downloaded);
     void addRows(const QVector<LinkModel>& lines, bool fallbackToFirst);
     void onPick(const QString& name, const QString& address);
@@ -59,4 +61,7 @@ private:
     ComboBoxMouseLeftButtonDownFilter* m_filter;
     QString m_currentLinkName;
     QListWidget* m_list = nullptr;
+    // The list was opened by a press in the line's field: the release of that same click is
+    // the popup's to ignore.
+    bool m_openedByPress = false;
 };

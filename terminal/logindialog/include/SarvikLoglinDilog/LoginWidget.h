@@ -72,7 +72,9 @@ private:
     bool inputValid();
     bool automatic() const;
     void retryAutomatically();
-    void showMessage(const QString& text);
+    enum class MessageKind { Error, Success };
+    void showMessage(const QString& text, MessageKind kind = MessageKind::Error);
+    void fitMessageRoom();
     void startAttempt();
     void onLogin();
     void onAreaInfo();

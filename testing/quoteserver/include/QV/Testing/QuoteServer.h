@@ -69,6 +69,9 @@ public:
     int port() const;
     // "tcp://127.0.0.1:<port>"
     std::string address() const;
+    // The second loopback address the server also takes clients on, at the same port (a
+    // backup line that really is another line).
+    static constexpr const char* kBackupAddress = "127.0.0.2";
 
     // The key code a client must present; "test-key" by default.
     void setAcceptedKey(const std::string& keyCode);
