@@ -533,13 +533,18 @@ TEST_F(DishPanel, ThePurchaseOfferUnderTheDealsStaysWholeInView)
     panel->setActivate(true);
     panel->customStock(instrument(QStringLiteral("600000"), 5, 1));
     panel->show();
-    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && panel->purchasePanel()->isVisible(); }));
-    drainEvents();
-    QApplication::processEvents();
-    ASSERT_TRUE(panel->dealsPanel()->isVisible());
     QWidget* offer = panel->purchasePanel();
-    EXPECT_LE(offer->mapTo(panel.get(), QPoint(0, offer->height())).y(), panel->height());
-    EXPECT_GT(panel->dealsPanel()->height(), 30) << "some deals still show";
+    DealWidgets* deals = panel->dealsPanel();
+    auto offerBottom = [&] { return offer->mapTo(panel.get(), QPoint(0, offer->height())).y(); };
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && offer->isVisible() && deals->isVisible(); }));
+    drainEvents();
+    // A panel with room for every block and 100 pixels of deals (short of their 450): the
+    // deals take what is left and the offer ends inside the panel.
+    const int others = offerBottom() - deals->height();
+    panel->resize(panel->width(), others + 30 + 100);
+    EXPECT_TRUE(waitUntil([&] { return offerBottom() <= panel->height(); }))
+        << offerBottom() << " below " << panel->height();
+    EXPECT_GT(deals->height(), 30) << "some deals still show";
 }
 
 TEST(MiniStockTimerWidget, PromptFollowsVersionAndRightsAndEmptyCodesLoadNothing)
