@@ -33,7 +33,9 @@ cmake --build "$release" -j "$jobs" --target SarvikStation SarvikStationReporter
 
 station_dir="$release/terminal/station"
 state="$(mktemp -d "${TMPDIR:-/tmp}/sarvik-run.XXXXXX")"
-# Pushes per second of each kind: a lively market that a terminal follows without lag.
+# Pushes per second of each kind: a lively market that a terminal follows without lag. Each push
+# is a trade that every view of its instrument takes together, so a stock page's stock trades at
+# its slowest view's pace (time-share points and bars, 20 a second), a list's rows at the list's.
 backend_command=("$release/testing/backend/qvbackend" --market-open --state "$state" --out "$state/backend.txt"
   --https-port 18443 --http-port 18480 --quote-port 18410 --oms-port 18420
   --rate snapshots=200 --rate books=100 --rate deals=100 --rate bars=20 --rate timeshare=20 --rate lists=20

@@ -197,6 +197,7 @@ void MiniStockSellOrBuyWidget::slotLastTick(const SimulationTradeLastPrice& line
     m_lastPriceText = line.price;
     m_changeText = line.change;
     m_priceColor = line.color;
+    emit sigLastShown();
     emitFollowPrice();
     // The trigger defaults start only from a real price.
     if (m_fillTrigger && lastPrice() > 0) {

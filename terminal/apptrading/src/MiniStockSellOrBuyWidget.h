@@ -98,6 +98,8 @@ signals:
     void sigSubsnap(bool on);
     void sigStockChanged(Market::Quote::InstrumentKey key, bool subscribe);
     void sigemitPrice();
+    // A new last price is shown (the owner's texts that depend on it repaint).
+    void sigLastShown();
 
 public slots:
     void slotLastTick(const SimulationTradeLastPrice& line, const Market::Quote::InstrumentKey& key, int state);

@@ -1,5 +1,5 @@
 // The positions page driven as the table host and a user drive it: lists from the trading
-// channel, the search box, sorting, row clicks, pushed prices with the one-second tick, the
+// channel, the search box, sorting, row clicks, pushed prices on the hand-over grid's tick, the
 // price subscription as the list grows and shrinks, and the export read back with openpyxl.
 
 #include "ExportReadBack.h"
@@ -8,9 +8,11 @@
 #include "AppPositionsWidget.h"
 #include "PositionInfoWidget.h"
 
+#include <SarvikBLL/HandOverTick.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <ordersystem/Comm/TradeRecords.h>
 #include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/RefreshPacer.h>
 #include <SharedGlobals/LTranslater.h>
 
 #include <QApplication>
@@ -25,9 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -294,6 +298,45 @@ TEST_F(AppPositionsPage, PushedPricesShowOnTheNextTickWithTheTotals)
     EXPECT_EQ(cell(0, 7), QStringLiteral("11.000")) << "but leaves the table alone";
 }
 
+// A stream of pushes of one stock, and a panel beside the table refreshed by the pushes through
+// a pacer (the watch list, a ticket's header): the row's price changes every tick or two, and
+// each time in the tick the other view refreshes in, not on a phase of the page's own timer, so
+// the screen never shows two prices of the stock for longer than a frame.
+TEST_F(AppPositionsPage, PushedPricesShowInTheHandOverTickOfTheOtherViews)
+{
+    answer({pos(QStringLiteral("00700"), 7, 200, 10, 10)});
+    page->setTradeLogin(true);
+    const int interval = AppPositionsWidget::kPushTickMs;
+    std::vector<qint64> rowChanges, otherView;
+    const int priceColumn = page->tableColumnOf(7);
+    QObject::connect(table(), &QTableWidget::itemChanged, page.get(), [&](QTableWidgetItem* item) {
+        if (item->column() == priceColumn) rowChanges.push_back(HandOverTick::nowMs());
+    });
+    RefreshPacer beside([&] { otherView.push_back(HandOverTick::nowMs()); }, page.get(), interval);
+    double price = 10;
+    const qint64 from = HandOverTick::nowMs();
+    const qint64 until = from + 16 * interval;
+    while (HandOverTick::nowMs() < until) {
+        price += 0.01;
+        std::vector<Market::QuoteDef::NewSmallBasic> rows{push("00700", 7, price)};
+        page->recePushPositionData(rows);
+        beside.request();
+        const qint64 next = HandOverTick::nowMs() + 15;
+        while (HandOverTick::nowMs() < next) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    page->setTradeLogin(false);
+    // The first ticks are the pacer's settling in (its first refresh goes at once).
+    const qint64 settled = from + 3 * interval;
+    int compared = 0;
+    for (qint64 t : rowChanges) {
+        if (t < settled) continue;
+        const bool near = std::any_of(otherView.begin(), otherView.end(), [t](qint64 o) { return std::abs(o - t) <= 20; });
+        EXPECT_TRUE(near) << "the row took a push at " << t - from << " ms, the other view on none of its ticks";
+        ++compared;
+    }
+    EXPECT_GE(compared, 6) << "the row's price fell behind the pushes";
+}
+
 TEST_F(AppPositionsPage, TheSubscriptionFollowsTheListSize)
 {
     QSignalSpy polls(page.get(), &AppPositionsWidget::sigSendResqAsset);
@@ -380,7 +423,7 @@ TEST_F(AppPositionsPage, TheTickRunsOnlyWhileLoggedIn)
     EXPECT_EQ(page->refreshTimer().interval(), 5000);
     EXPECT_TRUE(page->refreshTimer().isActive());
     answer(many(3));
-    EXPECT_EQ(page->refreshTimer().interval(), 1000);
+    EXPECT_EQ(page->refreshTimer().interval(), AppPositionsWidget::kPushTickMs);
     page->setTradeLogin(false);
     EXPECT_FALSE(page->refreshTimer().isActive());
 }

@@ -9,6 +9,7 @@
 #include "ButtonLine.h"
 #include "ChgPriceView.h"
 #include "LineTip.h"
+#include "MiniStockSellOrBuyWidget.h"
 #include "ModifyWidget.h"
 #include "MoreTradePanel.h"
 #include "StockNumWidget.h"
@@ -18,6 +19,7 @@
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/QuoteInstrumentInfo.h>
 #include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/LableButton.h>
 #include <SarvikChartLib/MessageDialog.h>
 
@@ -149,6 +151,42 @@ TEST(HongKongTickGrid, TheTicketShowsTheStepOfItsStocksTable)
         ticket.priceLine()->setPrice(c.price);
         EXPECT_EQ(ticket.spreadText(), QLatin1String(c.step)) << c.tickClass << " " << c.price;
     }
+}
+
+// One US stock, one step: the ticket, the condition window (no price typed yet) and the change
+// window of a condition order (a market price) all show the tick rule's step at the stock's
+// price, and a typed price under a dollar takes that band's step in each entry that has one.
+TEST(PriceStep, OneStockShowsOneStepInTheTicketTheConditionWindowAndTheChangeWindow)
+{
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    StockSearch us = ticketStock(QStringLiteral("AAPL"), Market::Quote::NASDAQ, 1, 3);
+    us.currency = 3;
+    MoreTradePanel ticket(2, QStringLiteral("w"), QString(), nullptr);
+    MoreTradePanel condition(3, tx(519), QString(), nullptr);
+    ModifyWidget change(27, tx(973), 1);
+    Recorder recorders[3];
+    recorders[0].attach(ticket);
+    recorders[1].attach(condition);
+    recorders[2].attach(change);
+    ticket.loadStock(us);
+    condition.loadStock(us);
+    change.loadStock(us);
+    change.setOrderData(0, 0, 1, 0, 100, 0, QStringLiteral("c1"), 0);
+    TradeWidget* windows[] = {&ticket, &condition, &change};
+    // The last price reaches each window as its ladder shows it.
+    SimulationTradeLastPrice last;
+    last.price = QStringLiteral("162.76");
+    last.change = QStringLiteral("-1.36%");
+    for (TradeWidget* w : windows) w->ladder()->slotLastTick(last, Utility::convertKey(us.code, us.exchange), 2);
+    ASSERT_EQ(change.priceLine()->getLText(), tx(492)) << "a market price";
+    for (TradeWidget* w : windows) EXPECT_EQ(w->spreadText().toStdString(), "0.01") << w->priceLine()->getLText().toStdString();
+    for (TradeWidget* w : {static_cast<TradeWidget*>(&ticket), static_cast<TradeWidget*>(&condition)}) {
+        w->priceLine()->setPrice(0.5);
+        EXPECT_EQ(w->spreadText().toStdString(), "0.001");
+        w->priceLine()->setPrice(162.76);
+        EXPECT_EQ(w->spreadText().toStdString(), "0.01");
+    }
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
 }
 
 // The popup under the price entry: its first button is OK, its second cancel; once the mouse

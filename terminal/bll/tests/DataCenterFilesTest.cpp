@@ -6,6 +6,8 @@
 
 #include <SharedGlobals/LTranslater.h>
 
+#include <QV/Testing/Universe.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <thread>
 
 using QV::Testing::MarketFiles;
+using QV::Testing::Universe;
 
 namespace {
 
@@ -354,13 +357,36 @@ TEST_F(DataCenterFilesTest, HongKongFileFilesRelatedInstrumentsUnderTheirUnderly
         const char* value;
     } texts[] = {
         {1, "10001"},     {2, "N10001"},   {3, "1"}, {4, "Issuer 10001 Securities (Asia) Limited"},
-        {8, "20261231"},  {9, "0.500"},    {11, "95.000"},  {13, "10"},
+        {8, "20261231"},  {9, "0.500%"},   {11, "95.000"},  {13, "10"},
         {17, "1\xe4\xba\xbf"}, {18, "20261230"}, {19, "20240102"}, {20, "0.375"}, {21, "101.250"},
         {0, "--"},        {5, "--"},       {12, "--"},      {26, "--"},
     };
     for (const auto& t : texts) EXPECT_EQ(row.texts[t.text].toStdString(), t.value) << "text " << t.text;
     EXPECT_EQ(row.texts[16], LTranslater::getTranstext(952));
     EXPECT_EQ(centre->getRelatedMap().keys(), (QStringList{QStringLiteral("00700"), QStringLiteral("HSI")}));
+
+    // A warrant has no call price: its 0 reads "--"; a bull contract's call price is a price.
+    {
+        const Universe::Instrument* warrant = Universe::instance().find("HKEX", "10004");
+        const Universe::Instrument* bull = nullptr;
+        for (const Universe::Instrument* d : Universe::instance().derivativesOf(warrant->underlying))
+            if (!bull && d->kind == Universe::Kind::Bull) bull = d;
+        ASSERT_NE(bull, nullptr);
+        ASSERT_EQ(warrant->callPrice, 0.0);
+        std::vector<MarketFiles::Instrument> two{MarketFiles::known("HKEX", warrant->underlying, 370.0),
+                                                 MarketFiles::known("HKEX", warrant->code, warrant->preClose),
+                                                 MarketFiles::known("HKEX", bull->code, bull->preClose)};
+        MarketFiles(two, kDay).serve(web, "/files/", 34);
+        centre->downFile(false);
+        const auto rows = related(warrant->underlying.c_str(), {true, true, true, true}, notFound).second;
+        ASSERT_EQ(rows.size(), 2);
+        for (const RTdata& r : rows) {
+            const bool isBull = r.texts[1].toStdString() == bull->code;
+            SCOPED_TRACE(r.texts[1].toStdString());
+            EXPECT_EQ(r.texts[11].toStdString(), isBull ? QString::number(bull->callPrice, 'f', 3).toStdString() : "--");
+            EXPECT_TRUE(r.texts[9].endsWith(QLatin1Char('%'))) << r.texts[9].toStdString();
+        }
+    }
 
     // A refresh of the file replaces the map whole; the English interface files English names.
     LTranslater::lg = LTranslater::English;

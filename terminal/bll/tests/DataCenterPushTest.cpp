@@ -1,6 +1,11 @@
 #include "DataCenterFixture.h"
 
+#include <SarvikBLL/datacenter/MarketWeb.h>
 #include <SarvikBLL/datacenter/StockInformation.h>
+
+#include <SarvikCommon/ReceiveKLineData.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCommon/SendKLineData.h>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +220,74 @@ TEST_F(DataCenterPushTest, BadRecordsChangeNothingOrOnlyWhatArrived)
     EXPECT_EQ(lastRows, 3u);
     ASSERT_TRUE(centre->getStock(unknown));
     EXPECT_EQ(centre->getStock(unknown)->getQuoteSnap()->last, 4.5);
+}
+
+// A chart's day bar moves with the header: a snapshot that changes it raises the K-line signal
+// of its newest bar, one that changes nothing (or a stock without a chart) raises none.
+TEST_F(DataCenterPushTest, ASnapshotMovingTodaysBarRaisesTheKLineSignal)
+{
+    const auto m = centre->getStock(hk);
+    ASSERT_TRUE(m);
+    m->tradingDate = 20240528;
+    m->tradeStartTime = 93000000;
+    m->tradeEndTime = 160000000;
+    MarketWeb web;
+    web.kline = [](const SendKLineData&, ResponseListDataTemplate<ReceiveKLineData>& out) {
+        ReceiveKLineData r;
+        r.dateTime = QDateTime(QDate(2024, 5, 27), QTime(0, 0));
+        r.open_px = r.high_px = r.low_px = r.close_px = r.pre_close_px = 10.0;
+        out.append(r);
+    };
+    MarketWeb::install(web);
+    KLineSendData day;
+    day.code = "00001";
+    day.exchange = hk.exchange;
+    day.type = KLineDay;
+    day.stockRight = 0;
+    day.startTime = QDateTime(QDate(2024, 5, 28), QTime(15, 0));
+    QList<QDateTime> times;
+    m->getKLineListTime(day, times);
+    MarketWeb::reset();
+    auto minute = makeCounted<RespPCKLine, KLine>(1);
+    minute->key = hk;
+    minute->count = 1;
+    KLine& b = minute->bars()[0];
+    b.date = 20240528;
+    b.time = 93100000;
+    b.open = b.high = b.low = b.close = 10.1;
+    Peer::kline(*centre, minute.get());
+    take();
+    lastCount = -1;
+
+    auto quote = tick<L1TickEx>(hk, 10.3);
+    quote.tradingDate = 20240528;
+    quote.open = 10.1;
+    quote.high = 10.4;
+    quote.low = 10.0;
+    const struct {
+        const char* what;
+        Key key;
+        double last;
+        std::map<std::string, int> raised;
+        float close;
+    } cases[] = {
+        {"a new last price", hk, 10.3, {{"snapshot", 1}, {"kline", 1}}, 10.3f},
+        {"the same figures", hk, 10.3, {{"snapshot", 1}}, 10.3f},
+        {"a stock without a chart", us, 99.0, {{"snapshot", 1}}, 10.3f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        quote.key = c.key;
+        quote.last = c.last;
+        Peer::snapshotL1(*centre, &quote);
+        EXPECT_EQ(take(), c.raised);
+        std::vector<KlineInner> bars;
+        m->getKLineTarget(day, bars);
+        ASSERT_EQ(bars.size(), 2u);
+        EXPECT_FLOAT_EQ(bars.back().close, c.close);
+        EXPECT_FLOAT_EQ(bars.back().high, 10.4f);
+    }
+    EXPECT_EQ(lastCount, 1);
 }
 
 TEST_F(DataCenterPushTest, CloseNoticeCarriesAtMost39Characters)

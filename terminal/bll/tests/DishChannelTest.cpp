@@ -499,6 +499,30 @@ TEST(DishChannel, CalendarItems)
     ASSERT_EQ(us.size(), 1);
     EXPECT_EQ(us[0].second, QStringLiteral("2024/05/29  (") + t(67) + QStringLiteral(") ") + t(943));
 
+    // In English a word follows the bracket after a space; in Chinese it runs on.
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar> dividends;
+    dividends.header.response_code = 0;
+    dividends.data.response_data.append(event("2024/05/31", "2024/05/28", "除权除息", "Dividend"));
+    dividends.data.response_data.append(event("2024/05/28", "2024/05/28", "除权除息", "Dividend"));
+    const LTranslater::Language language = LTranslater::lg;
+    for (const bool english : {true, false}) {
+        SCOPED_TRACE(english);
+        LTranslater::lg = english ? LTranslater::English : LTranslater::Chinese;
+        const QString closing = english ? QStringLiteral(") ") : QStringLiteral(")");
+        QList<QPair<QString, QString>> lines;
+        DishChannel::calendarItems(dividends, 9, lines);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0].second, QStringLiteral("2024/05/31  (") + t(67) + closing + QStringLiteral("Dividend"));
+        EXPECT_EQ(lines[1].second, QStringLiteral("2024/05/28  (") + t(67) + QLatin1Char(' ') + t(937) + closing +
+                                       QStringLiteral("Dividend"));
+        lines.clear();
+        DishChannel::calendarItems(dividends, 5, lines);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0].second, QStringLiteral("2024/05/31  Dividend"));
+        EXPECT_EQ(lines[1].second, QStringLiteral("2024/05/28  (") + t(937) + closing + QStringLiteral("Dividend"));
+    }
+    LTranslater::lg = language;
+
     QList<QPair<QString, QString>> none;
     earnings.header.response_code = 5;
     DishChannel::calendarItems(earnings, 9, none);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <ctime>
@@ -313,4 +314,73 @@ TEST_F(KLineStoreTest, TheMinuteFillCoversASessionRoundTheClock)
     m.tradeEndTime = 160000000;
     m.getTodayKLine1(key, count);
     EXPECT_EQ(requests.back().kcount, 500);
+}
+
+// The header shows the quote snapshot; today's bars show it too, whichever of a snapshot and a
+// minute bar (which carries the last price of its own, earlier, moment) came last.
+TEST_F(KLineStoreTest, TodaysBarsTakeTheQuotesLastPriceAndDayRange)
+{
+    seed(KLineDay);
+    answer = {row(at(20240520, 0, 0), 9.0, 1000), row(at(20240527, 0, 0), 9.5, 300)};
+    QList<QDateTime> times;
+    m.getKLineListTime(request(KLineWeek), times);
+    answer.clear();
+    push({bar(20240528, 9, 31, 10.0), bar(20240528, 9, 32, 10.2)});
+
+    Market::QuoteDef::L1TickEx quote;
+    quote.key.exchange = 7;
+    std::strncpy(quote.key.code, "00700", sizeof quote.key.code - 1);
+    quote.tradingDate = 20240528;
+    quote.preClose = 10.0;
+    const auto snapshot = [&](double open, double high, double low, double last) {
+        quote.open = open;
+        quote.high = high;
+        quote.low = low;
+        quote.last = last;
+        m.updateSnapShotL1(&quote);
+        return m.quoteIntoTodayBars();
+    };
+    struct Step {
+        const char* what;
+        std::function<bool()> run;
+        bool changed;
+        float open, high, low, close;
+    };
+    const Step steps[] = {
+        {"a snapshot past the minute bar", [&] { return snapshot(9.9, 11.5, 8.9, 10.4); }, true, 9.9f, 11.5f, 8.9f, 10.4f},
+        {"the same snapshot again", [&] { return snapshot(9.9, 11.5, 8.9, 10.4); }, false, 9.9f, 11.5f, 8.9f, 10.4f},
+        // The minute bar of an earlier moment (10.1) does not take the bar back behind the header.
+        // (The push itself put the quote back: nothing is left to change after it.)
+        {"a minute bar older than the snapshot",
+         [&] {
+             push({bar(20240528, 9, 32, 10.1)});
+             return m.quoteIntoTodayBars();
+         },
+         false, 9.9f, 11.5f, 8.9f, 10.4f},
+        {"a snapshot of another day", [&] {
+             quote.tradingDate = 20240527;
+             const bool changed = snapshot(9.0, 12.0, 8.0, 9.0);
+             quote.tradingDate = 20240528;
+             return changed;
+         }, false, 9.9f, 11.5f, 8.9f, 10.4f},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(s.run(), s.changed);
+        const auto day = series(KLineDay);
+        ASSERT_EQ(day.size(), 2u);
+        const KlineInner& b = day.back();
+        EXPECT_EQ(b.time, at(20240528, 0, 0));
+        EXPECT_FLOAT_EQ(b.open, s.open);
+        EXPECT_FLOAT_EQ(b.high, s.high);
+        EXPECT_FLOAT_EQ(b.low, s.low);
+        EXPECT_FLOAT_EQ(b.close, s.close);
+        EXPECT_EQ(b.rateText, QString::number((s.close / 8.0f - 1.0f) * 100.0f, 'f', 2) + "%");
+    }
+    // The week's bar holds Monday too: it closes at the quote, its range only widens.
+    const auto week = series(KLineWeek);
+    ASSERT_FALSE(week.empty());
+    EXPECT_FLOAT_EQ(week.back().close, 10.4f);
+    EXPECT_FLOAT_EQ(week.back().high, 11.5f);
+    EXPECT_FLOAT_EQ(week.back().open, 9.5f);
 }

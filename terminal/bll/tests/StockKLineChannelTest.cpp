@@ -127,6 +127,33 @@ TEST(StockKLineChannel, PushesOfAnyInstrumentArePassedOn)
     EXPECT_EQ(seen[0].second, 3);
 }
 
+// Pushes and snapshots change a chart's bars far faster than it redraws: a change handed over
+// and not yet taken by the page swallows the later ones of its instrument (their count kept),
+// so the page's queue holds one per instrument and never falls behind the header.
+TEST(StockKLineChannel, AChangeNotYetTakenHoldsBackTheNextOfItsInstrument)
+{
+    FakeQuoteCentre centre;
+    StockKLineChannel channel(nullptr, &centre);
+    std::vector<std::pair<QString, int>> seen;
+    QObject::connect(&channel, &StockKLineChannel::sendDataCenterDy, &channel,
+                     [&](KLineSendData r, int n) { seen.emplace_back(r.code, n); }, Qt::DirectConnection);
+    const auto change = [&](const char* code, int exchange, int n) {
+        FakeQuoteCentre::onProducerThread([&] { centre.sigKLineChanged(Utility::convertKey(code, exchange), n); });
+    };
+    KLineSendData aapl;
+    aapl.code = "AAPL";
+    aapl.exchange = 9;
+    for (int n : {1, 3, 1}) change("AAPL", 9, n);
+    change("600000", 5, 1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(QString("AAPL"), 1));
+    EXPECT_EQ(seen[1], std::make_pair(QString("600000"), 1));
+    EXPECT_EQ(channel.takeDataCenterDy(aapl, 1), 3) << "the greatest count raised meanwhile";
+    EXPECT_EQ(channel.takeDataCenterDy(aapl, 2), 2) << "taken: nothing pending";
+    change("AAPL", 9, 1);
+    ASSERT_EQ(seen.size(), 3u) << "taken: the next change is handed over again";
+}
+
 TEST(StockKLineChannel, TooltipsByExchangeAndRateSign)
 {
     Utility::setRedisUp(true);

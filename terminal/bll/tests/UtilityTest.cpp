@@ -277,7 +277,10 @@ TEST(UtilityFormat, Volumes)
         {Utility::valumeToString(M::HKEX, 0, 3, false), "--"},
         {Utility::valumeToString(M::HKEX, 2000000, 12, true), "2M (  12)"},
         {Utility::valumeToString(M::HKEX, 500, 12345, true), "500 (12345)"},
-        {Utility::valumeToString(M::HKEX, 500, -5, true), "500 (  -5)"},
+        // No count from the venue (0, or a meaningless negative one): the volume alone.
+        {Utility::valumeToString(M::HKEX, 500, -5, true), "500"},
+        {Utility::valumeToString(M::NASDAQ, 1500, 0, true), "1.5K"},
+        {Utility::valumeToString(M::HKEX, 800, 1, true), "800 (   1)"},
         {Utility::valumeToString(M::HKEX, 2500000, 1, false), "2.5M"},
         {Utility::valumeToString(M::NYSE, 1500, 1, false), "1.5K"},
         {Utility::valumeToString(M::SSE, 99, 1, false), "--"},

@@ -21,6 +21,7 @@
 #include <SarvikCommon/ReceiveStockInfoData.h>
 #include <SarvikCommon/ReceiveSoptionDate.h>
 #include <SarvikCommon/ReceiveStockSort.h>
+#include <SarvikCommon/ReceiveVersionData.h>
 #include <SarvikCommon/ResponseListDataTemplate.h>
 #include <SarvikCommon/SendKLineData.h>
 #include <SarvikCommon/SendModifyPasswdData.h>
@@ -39,7 +40,9 @@
 
 #include <QV/Base/Common/Log.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <sstream>
 #include <functional>
 #include <curl/curl.h>
@@ -50,7 +53,28 @@
 
 using QV::Testing::WebServices;
 
+struct WebServicesTestTag;
+
+// The transport's door for the tests: transfers go again after a test gave them up.
+template <>
+struct WebBasisAccess<WebServicesTestTag> {
+    static void resumeTransfers() { WebBasisAPI::resumeTransfers(); }
+};
+
 namespace {
+
+// Waits for a state, with a limit.
+template <typename F>
+bool waitUntil(F done, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 const QString kDemo = QStringLiteral("13800138000");
 const QString kDemoPassword = QStringLiteral("Demo1234");
@@ -232,7 +256,47 @@ TEST_F(WebServicesTest, TheEndsLogoutIsBoundedWhateverTheServer)
     EXPECT_EQ(count(server, logout), 1u) << "the logout was sent";
     EXPECT_LT(took, usual / 2) << "the end waited the usual limit of a call";
     EXPECT_EQ(WebBasisSettings::limits().postTotalTimeoutMs, usual) << "later calls keep their limits";
-    EXPECT_LE(SarvikBLL::kEndLogoutLimitMs, 5000);
+    EXPECT_LE(SarvikBLL::kEndLogoutLimitMs, 2000);
+}
+
+// The program's end with the server holding its answers: the logout goes out within its own
+// limit, then a call still waiting (a page's refresh on a thread of its pool) is given up at
+// once rather than waited out, and the business library's end sends no second logout.
+TEST_F(WebServicesTest, TheEndOfTheSessionLogsOutThenGivesUpTheCallsStillWaiting)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    const std::string logout = "/TorvexStock/user/userlogout";
+    const std::string version = "/TorvexStock/user/getclientlastversioninfo";
+    server.setFault(logout, WebServices::Fault::Stall);
+    server.setFault(version, WebServices::Fault::Stall);
+    IWebServices* const installed = IWebServices::instance();
+    IWebServices::install(&sys());
+
+    std::atomic<bool> refreshed{false};
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveVersionData> answer;
+    std::thread refresh([&] {
+        UserService::getVersion(answer);
+        refreshed = true;
+    });
+    const bool asked = waitUntil([&] { return count(server, version) == 1; }, 20000);
+    QElapsedTimer clock;
+    clock.start();
+    SarvikBLL::endWebSession();
+    const qint64 ended = clock.elapsed();
+    const bool givenUp = waitUntil([&] { return refreshed.load(); }, 1000);
+    const qint64 refreshTook = clock.elapsed();
+    if (!givenUp) server.stop(); // the refresh then ends with the connection
+    refresh.join();
+    SarvikBLL::logOutWithin(SarvikBLL::kEndLogoutLimitMs);
+    IWebServices::install(installed);
+    server.clearFaults();
+    WebBasisAccess<WebServicesTestTag>::resumeTransfers();
+
+    ASSERT_TRUE(asked) << "the refresh never reached the server";
+    EXPECT_EQ(count(server, logout), 1u) << "one logout, sent before the giving up";
+    EXPECT_LT(ended, SarvikBLL::kEndLogoutLimitMs + 1000);
+    EXPECT_TRUE(givenUp) << "the waiting refresh was not given up (" << refreshTook << " ms)";
+    EXPECT_EQ(transportCode(answer), -1) << "a call given up reads as failed";
 }
 
 // As a broker's login: a few wrong passwords in a row lock the number for a while with a code

@@ -22,8 +22,23 @@ void RefreshPacer::request()
         dirty = true;
         return;
     }
+    const qint64 now = HandOverTick::nowMs();
+    if (refreshed && !HandOverTick::quietSince(now, lastRefreshMs, intervalMs)) {
+        // A stream a little slower than the interval: the grid's next tick, where the channels
+        // hand the same push over.
+        dirty = true;
+        pace->start(HandOverTick::untilNextTick(now, intervalMs));
+        return;
+    }
     // The interval starts with this refresh: requests until its end are folded.
     openInterval();
+    run();
+}
+
+void RefreshPacer::run()
+{
+    refreshed = true;
+    lastRefreshMs = HandOverTick::nowMs();
     if (refresh) refresh();
 }
 
@@ -63,5 +78,5 @@ void RefreshPacer::onInterval()
     dirty = false;
     // A folded refresh opens the next interval, so a steady stream runs once an interval.
     openInterval();
-    if (refresh) refresh();
+    run();
 }

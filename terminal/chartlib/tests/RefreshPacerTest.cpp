@@ -55,8 +55,16 @@ TEST(RefreshPacer, TheIntervalsEndRunsTheFoldedRefreshAndAQuietOneStops)
     while (pacer.timer()->isActive() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_FALSE(pacer.timer()->isActive());
     EXPECT_EQ(refreshes, 2);
+    // Soon after the last refresh a request waits for the grid's next tick, as the channels'
+    // hand-overs do; only after a quiet spell of several intervals does one go at once.
     pacer.request();
-    EXPECT_EQ(refreshes, 3) << "after a quiet interval the next request refreshes at once";
+    EXPECT_EQ(refreshes, 2) << "a request soon after a refresh waits for the tick";
+    while (refreshes < 3 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    EXPECT_EQ(refreshes, 3);
+    const qint64 quietUntil = HandOverTick::nowMs() + HandOverTick::kQuietIntervals * 5 + 5;
+    while (HandOverTick::nowMs() < quietUntil) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    pacer.request();
+    EXPECT_EQ(refreshes, 4) << "after a quiet spell the next request refreshes at once";
 }
 
 // Two panels of one stock opened at different moments (a time-share and a deal table) under

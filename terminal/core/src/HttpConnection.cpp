@@ -1,5 +1,7 @@
 #include "HttpConnection.h"
 
+#include "TransferAbandon.h"
+
 #include <SarvikCore/WebBasisSettings.h>
 
 #include <QV/Base/Common/Log.h>
@@ -80,6 +82,7 @@ void HttpConnection::init()
     curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedTimeS);
     m_extraCaFile = WebBasisSettings::extraCaFile();
     installExtraCa(m_handle, &m_extraCaFile);
+    SarvikCoreDetail::makeAbandonable(m_handle);
 }
 
 int HttpConnection::httpPost(const std::string& scheme, const std::string& hostName, const std::string& port,
@@ -125,8 +128,15 @@ int HttpConnection::httpPost(const std::string& scheme, const std::string& hostN
 
     if (rc != CURLE_OK) {
         m_usable = false;
-        // Recorded under the transport's name, like every other record of a post.
-        if (QV::Base::Common::Log::isErrorEnabled("")) {
+        // Recorded under the transport's name, like every other record of a post; one given
+        // up as the program ends is no fault.
+        if (SarvikCoreDetail::transfersAbandoned()) {
+            if (QV::Base::Common::Log::isInfoEnabled("")) {
+                QV::Base::Common::Log::info("", "WebBasisAPI.cpp", __PRETTY_FUNCTION__, __LINE__,
+                                            QV::Base::Common::Log::format("HttpConnection::httpPost given up, code=%d",
+                                                                          static_cast<int>(rc)));
+            }
+        } else if (QV::Base::Common::Log::isErrorEnabled("")) {
             QV::Base::Common::Log::error("", "WebBasisAPI.cpp", __PRETTY_FUNCTION__, __LINE__,
                                          QV::Base::Common::Log::format("HttpConnection::httpPost error! code=%d",
                                                                        static_cast<int>(rc)));

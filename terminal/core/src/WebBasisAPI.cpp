@@ -3,6 +3,7 @@
 #include "HttpConnection.h"
 #include "HttpConnectionManager.h"
 #include "SecretMask.h"
+#include "TransferAbandon.h"
 
 #include <SarvikCore/WebBasisSettings.h>
 #include <SarvikCore/ZLibCompressor.h>
@@ -28,12 +29,14 @@
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
 #include <curl/curl.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +125,22 @@ int WebBasisAPI::lastPostError()
     return t_lastPostError;
 }
 
+void WebBasisAPI::abandonTransfers()
+{
+    QV_LOG_INFO("", "WebBasisAPI: the web transfers under way and to come are given up");
+    SarvikCoreDetail::abandonTransfers();
+}
+
+bool WebBasisAPI::transfersAbandoned()
+{
+    return SarvikCoreDetail::transfersAbandoned();
+}
+
+void WebBasisAPI::resumeTransfers()
+{
+    SarvikCoreDetail::resumeTransfers();
+}
+
 void WebBasisAPI::httpsPostData(const std::string& host, const std::string& target, QByteArray& body,
                                 QByteArray& answer, int& status, bool logAnswer)
 {
@@ -183,6 +202,12 @@ void WebBasisAPI::commonPostData(const std::string& host, const std::string& tar
             std::free(buffer);
         }
 
+        if (SarvikCoreDetail::transfersAbandoned()) {
+            QV_LOG_INFO("", "WebBasisAPI::commonPostData given up, target=%s", fullTarget.c_str());
+            status = -1;
+            t_lastPostError = CURLE_ABORTED_BY_CALLBACK;
+            return;
+        }
         std::shared_ptr<HttpConnection> connection = HttpConnectionManager::instance().getConnection(hostName, port);
         if (!connection) {
             QV_LOG_ERROR("", "WebBasisAPI::commonPostData connection is unusable.");
@@ -190,7 +215,10 @@ void WebBasisAPI::commonPostData(const std::string& host, const std::string& tar
         }
         const int rc = connection->httpPost(scheme, hostName, port, fullTarget, compressed, answerText);
         if (rc != 0) {
-            QV_LOG_ERROR("", "WebBasisAPI::httpPostData error, http response code=%d", rc);
+            if (SarvikCoreDetail::transfersAbandoned())
+                QV_LOG_INFO("", "WebBasisAPI::httpPostData given up, code=%d", rc);
+            else
+                QV_LOG_ERROR("", "WebBasisAPI::httpPostData error, http response code=%d", rc);
             status = -1;
             t_lastPostError = rc;
         } else {
@@ -228,6 +256,7 @@ void WebBasisAPI::httpPostData(const std::string& host, const std::string& targe
     namespace beast = boost::beast;
     namespace http = beast::http;
     using tcp = net::ip::tcp;
+    if (SarvikCoreDetail::transfersAbandoned()) return;
     try {
         std::vector<std::string> parts;
         parseHost(host, parts, "http");
@@ -249,18 +278,35 @@ void WebBasisAPI::httpPostData(const std::string& host, const std::string& targe
         http::response<http::string_body> response;
         beast::error_code connectError;
         beast::error_code ec = net::error::operation_aborted;
+        // Given up as the program ends: the stream closes, which ends its operations at once.
+        net::steady_timer watch(ioc);
+        std::function<void()> look = [&] {
+            watch.expires_after(std::chrono::milliseconds(100));
+            watch.async_wait([&](beast::error_code e) {
+                if (e) return;
+                if (SarvikCoreDetail::transfersAbandoned()) stream.close();
+                else look();
+            });
+        };
         stream.async_connect(endpoints, [&](beast::error_code e, const tcp::endpoint&) {
             connectError = e;
-            if (e)
+            if (e) {
+                watch.cancel();
                 return;
+            }
             http::async_write(stream, request, [&](beast::error_code e, std::size_t) {
                 if (e) {
                     ec = e;
+                    watch.cancel();
                     return;
                 }
-                http::async_read(stream, buffer, response, [&](beast::error_code e, std::size_t) { ec = e; });
+                http::async_read(stream, buffer, response, [&](beast::error_code e, std::size_t) {
+                    ec = e;
+                    watch.cancel();
+                });
             });
         });
+        look();
         ioc.run();
         if (connectError)
             throw boost::system::system_error(connectError);
@@ -301,6 +347,7 @@ void WebBasisAPI::parseHost(const std::string& host, std::vector<std::string>& p
 
 void WebBasisAPI::downFile(const QString& url, const QString& path, bool& ok, QString contentType)
 {
+    if (SarvikCoreDetail::transfersAbandoned()) return;
     QEventLoop loop;
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
@@ -331,12 +378,21 @@ void WebBasisAPI::downFile(const QString& url, const QString& path, bool& ok, QS
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
     limit.start(static_cast<int>(std::min<long>(WebBasisSettings::limits().downloadTotalTimeoutMs, INT_MAX)));
+    // Given up as the program ends: looked at often enough that nobody waits for it.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, reply, [reply] {
+        if (SarvikCoreDetail::transfersAbandoned()) reply->abort();
+    });
+    watch.start(100);
     if (!reply->isFinished()) loop.exec();
+    watch.stop();
     limit.stop();
 
     if (namesRefused) {
         QV_LOG_ERROR("", "downFile %s error:%d", path.toUtf8().constData(),
                      static_cast<int>(QNetworkReply::SslHandshakeFailedError));
+    } else if (reply->error() != QNetworkReply::NoError && SarvikCoreDetail::transfersAbandoned()) {
+        QV_LOG_INFO("", "downFile %s given up", path.toUtf8().constData());
     } else if (reply->error() != QNetworkReply::NoError) {
         QV_LOG_ERROR("", "downFile %s error:%d", path.toUtf8().constData(), static_cast<int>(reply->error()));
     } else {
@@ -354,9 +410,11 @@ void WebBasisAPI::downFile(const QString& url, const QString& path, bool& ok, QS
 void WebBasisAPI::downFiledat(const QString& url, const QString& path, bool& ok, QString)
 {
     ok = false;
+    if (SarvikCoreDetail::transfersAbandoned()) return;
     const WebBasisSettings::Limits limits = WebBasisSettings::limits();
     CURL* handle = curl_easy_init();
     if (!handle) return;
+    SarvikCoreDetail::makeAbandonable(handle);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.downloadConnectTimeoutMs);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.downloadTotalTimeoutMs);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -400,7 +458,9 @@ void WebBasisAPI::downFiledat(const QString& url, const QString& path, bool& ok,
     const bool closed = std::fclose(file) == 0;
 
     bool good = false;
-    if (rc != CURLE_OK) {
+    if (rc != CURLE_OK && SarvikCoreDetail::transfersAbandoned()) {
+        QV_LOG_INFO("", "downFile %s given up", pathText.constData());
+    } else if (rc != CURLE_OK) {
         QV_LOG_ERROR("", "downFile %s error:%d", pathText.constData(), static_cast<int>(rc));
     } else if (httpStatus < 200 || httpStatus > 299) {
         QV_LOG_ERROR("", "downFile %s http status:%ld", pathText.constData(), httpStatus);

@@ -46,6 +46,7 @@ struct WebBasisAccess<SarvikCoreTestTag> {
     {
         WebBasisAPI::parseHost(host, parts, port);
     }
+    static void resumeTransfers() { WebBasisAPI::resumeTransfers(); }
 };
 using Web = WebBasisAccess<SarvikCoreTestTag>;
 

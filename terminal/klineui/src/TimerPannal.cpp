@@ -216,6 +216,10 @@ void TimerPannal::findMaxOrMin()
     const double unit = 1.0 / std::pow(10.0, decimals);
     if (!(unit <= pricePerPixel * kRowPitch)) {
         pricePerPixel = unit / kRowPitch;
+        // The rows are then a unit apart: with the middle on a price of the last decimal every
+        // row lies on one, and the axis reads as consecutive prices, none twice, none left out
+        // (the series moves by half a unit at most, within the margins).
+        midPrice = shownPrice(midPrice, decimals);
         topPrice = H * 0.5 * pricePerPixel + midPrice;
     }
 }
@@ -428,6 +432,12 @@ void TimerPannal::drawGrid(QPainter& p, const QRect& area)
         lines.hLine(grid, kAxisWidth, right, px(y));
     }
 
+    // The rows lie 27 px apart, which is a unit of the last decimal at least, but the first row
+    // below the middle of an odd height lies half a pixel nearer: its price may round to the
+    // middle's. A row whose price reads as its neighbour's nearer the middle keeps its line and
+    // shows no label, so no price stands on the axis twice.
+    QString nearer[2];
+    nearer[0] = nearer[1] = axisLabel(H * 0.5).price;
     for (int k = 1;; ++k) {
         const int yU = px(H * 0.5 - kRowPitch * k);
         if (yU <= 0) break;
@@ -437,9 +447,12 @@ void TimerPannal::drawGrid(QPainter& p, const QRect& area)
             const int y = upper ? yU : yL;
             double price = topPrice - pricePerPixel * y;
             if (price <= 0 || !isValid(price)) price = 0;
-            // Coloured as the price shown, which the percentage beside it is worked from.
+            // Coloured as the price shown, which the percentage beside it is worked from: the
+            // previous close itself in the middle line's colour.
             const double shown = shownPrice(price, decimals);
-            const QPen& pen = centerPrice == 0 ? textPen : (shown - centerPrice > 0 ? upPen : downPen);
+            const QPen& pen = centerPrice == 0 || shown == shownPrice(centerPrice, decimals)
+                                  ? textPen
+                                  : (shown - centerPrice > 0 ? upPen : downPen);
             int top = px(y - sfh * 0.5);
             int priceFlags = Qt::AlignRight | Qt::AlignTop;
             int pctFlags = Qt::AlignLeft | Qt::AlignTop;
@@ -452,11 +465,13 @@ void TimerPannal::drawGrid(QPainter& p, const QRect& area)
                     pctFlags = Qt::AlignLeft | Qt::AlignBottom;
                 }
             }
-            p.setPen(pen);
+            lines.hLine(grid, kAxisWidth, right, y);
             const AxisLabel texts = axisLabel(y);
+            if (texts.price == nearer[pass]) continue;
+            nearer[pass] = texts.price;
+            p.setPen(pen);
             label(QRect(0, top, kAxisTextWidth, sfh), priceFlags, texts.price);
             label(QRect(W - kAxisTextWidth, top, kAxisTextWidth, sfh), pctFlags, texts.percent);
-            lines.hLine(grid, kAxisWidth, right, y);
         }
     }
 }
@@ -596,11 +611,18 @@ QVector<TimerPannal::AxisLabel> TimerPannal::axisLabels() const
 {
     const int H = height();
     QVector<AxisLabel> out{axisLabel(H * 0.5)};
+    // As the grid draws them: a row reading as its neighbour nearer the middle has none.
+    QString nearer[2] = {out.front().price, out.front().price};
     for (int k = 1;; ++k) {
         const int yU = px(H * 0.5 - kRowPitch * k);
         if (yU <= 0) break;
-        out.append(axisLabel(yU));
-        out.append(axisLabel(px(H * 0.5 + kRowPitch * k)));
+        const int ys[2] = {yU, px(H * 0.5 + kRowPitch * k)};
+        for (int pass = 0; pass < 2; ++pass) {
+            const AxisLabel l = axisLabel(ys[pass]);
+            if (l.price == nearer[pass]) continue;
+            nearer[pass] = l.price;
+            out.append(l);
+        }
     }
     return out;
 }

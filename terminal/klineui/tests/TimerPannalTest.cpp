@@ -7,6 +7,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -556,4 +557,59 @@ TEST_F(TimerPannalTest, AxisPercentagesAreThoseOfThePricesShown)
         EXPECT_EQ(l.percent, TimerPannal::doubleToPercentage((l.price.toDouble() - 10) / 10, base, 2))
             << l.price.toStdString() << " at y " << l.y;
     }
+}
+
+// A ticket's short chart of a price that barely moves (5.01 to 5.02 on a 5.00 previous close):
+// the rows are a cent apart and the middle of the range lies between cents. The axis reads as
+// consecutive cents, none twice and none left out, and the previous close in the middle line's
+// colour, as a change of nothing.
+TEST_F(TimerPannalTest, ALowChartLabelsEachCentOnceInItsOrder)
+{
+    panel.resize(800, 151);
+    panel.setCenterPrice(5.0);
+    TimerDataKey key;
+    key.name = "price";
+    key.color = kMain;
+    key.isMain = true;
+    key.decimals = 2;
+    key.min = 5.01;
+    key.max = 5.02;
+    QMap<QDateTime, TimerData> points;
+    for (int i = 0; i < 241; ++i) {
+        TimerData d;
+        d.time = minute(i);
+        d.price = i % 2 ? 5.02 : 5.01;
+        points[d.time] = d;
+    }
+    TimerPannal::SeriesMap s;
+    s.insert(key, points);
+    panel.setData(arg, s);
+    const QImage img = render(panel);
+
+    QMap<int, QString> byY;
+    for (const auto& l : panel.axisLabels()) {
+        EXPECT_FALSE(byY.values().contains(l.price)) << l.price.toStdString() << " at y " << l.y;
+        byY.insert(l.y, l.price);
+    }
+    ASSERT_GE(byY.size(), 5);
+    // Top to bottom, a cent less each row.
+    const QList<QString> prices = byY.values();
+    for (int i = 1; i < prices.size(); ++i)
+        EXPECT_EQ(std::lround(prices[i - 1].toDouble() * 100) - std::lround(prices[i].toDouble() * 100), 1)
+            << prices[i - 1].toStdString() << " above " << prices[i].toStdString();
+    // Every point lies inside the panel.
+    EXPECT_GT(countColor(img, QRect(60, 0, 680, 151), kMain), 100);
+    const auto key500 = std::find(prices.begin(), prices.end(), QStringLiteral("5.00"));
+    ASSERT_NE(key500, prices.end());
+    const int y = byY.key(QStringLiteral("5.00"));
+    const QRect box(0, y - 10, 50, 20);
+    int green = 0;
+    for (int yy = box.top(); yy <= box.bottom(); ++yy)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c(img.pixel(x, yy));
+            if (c.green() > 120 && c.red() < c.green() / 2) ++green;
+        }
+    EXPECT_GT(countInk(img, box, img.pixel(1, y)), 10) << "5.00 is labelled";
+    EXPECT_EQ(green, 0) << "5.00 as no change";
+    EXPECT_EQ(countReddish(img, box), 0);
 }

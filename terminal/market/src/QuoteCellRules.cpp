@@ -149,7 +149,11 @@ Cell cellFor(int title, const SarvikQuoteTableData& r, const SarvikQuoteTableDat
     }
     case 890:
     case 891: {
-        QString t = Utility::doubleToQString(title == 890 ? r.turnoverRate : r.swingRate, 2);
+        const double rate = title == 890 ? r.turnoverRate : r.swingRate;
+        // No rate (a warrant has no float to turn over, an untraded day no range): "--" alone,
+        // not a cut dash with a percent sign.
+        QString t = Utility::doubleToQString(rate, 2);
+        if (t == QLatin1String("--")) break;
         if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
         c.text = t + QStringLiteral("%");
         break;

@@ -12,6 +12,7 @@
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/ExchangeName.h>
 #include <SarvikBLL/quotedata/IQuoteDataCenter.h>
+#include <SarvikChartLib/RefreshPacer.h>
 #include <SarvikCommon/RequestEditOptionStockOrderList.h>
 #include <SarvikCommon/RequestEditOptionStockOrderNode.h>
 #include <SharedGlobals/LTranslater.h>
@@ -65,6 +66,7 @@ QString SarvikQuoteTable::rowKey(const Market::Quote::InstrumentKey& key)
 SarvikQuoteTable::SarvikQuoteTable(QWidget* parent, IQuoteDataCenter* quoteCentre, OptionStockCache* watchCache)
     : QWidget(parent), centre(quoteCentre), cache(watchCache)
 {
+    applyPacer = new RefreshPacer([this] { applyPendingQuote(); }, this);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -844,7 +846,7 @@ void SarvikQuoteTable::slotUpdateSortedQuote(QString block, int column, Qt::Sort
         }
         if (!onGui && !applyQueued.exchange(true)) {
             ++appliesQueued;
-            QMetaObject::invokeMethod(this, [this] { applyPendingQuote(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { applyPacer->request(); }, Qt::QueuedConnection);
         }
     }
     // The replaced list is released here, outside every lock.

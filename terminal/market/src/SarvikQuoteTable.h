@@ -33,6 +33,7 @@ class QMenu;
 class QScrollBar;
 class QTimer;
 class RequestEditOptionStockOrderList;
+class RefreshPacer;
 class SarvikQuoteTableHeader;
 
 // The quote list of the market page: a block or the watch list, painted row by row, sorted by
@@ -236,6 +237,9 @@ private:
     bool pendingSet = false;
     std::atomic<bool> applyQueued{false};
     std::atomic<long long> appliesQueued{0};
+    // A pushed window is applied on the hand-over grid's ticks under a stream of pushes, where
+    // the side panel's header, book and deals of the same stocks take theirs (GUI thread).
+    RefreshPacer* applyPacer = nullptr;
     int settleInterval = 300;
     // Server sorts asked and not answered yet, oldest first: the channel answers in order.
     struct SortTag {

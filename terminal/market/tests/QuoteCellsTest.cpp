@@ -108,6 +108,23 @@ TEST(QuoteCells, NoDataBlanksChangeToLowOnly)
     EXPECT_EQ(cells[cellOf(1, 890)]->text, QStringLiteral("1.50%"));
 }
 
+// A warrant has no float to turn over and an untraded one no range: its rates read "--", never
+// a cut dash with a percent sign.
+TEST(QuoteCells, RatesWithoutAFigureReadDashes)
+{
+    SarvikQuoteTableData r = hkRecord(1.03, 1.03);
+    r.turnoverRate = 0;
+    r.swingRate = 0;
+    PaintCells cells = build(&r, nullptr, 1);
+    EXPECT_EQ(cells[cellOf(1, 890)]->text, QStringLiteral("--"));
+    EXPECT_EQ(cells[cellOf(1, 891)]->text, QStringLiteral("--"));
+    r.turnoverRate = 0.004;
+    r.swingRate = -2.5;
+    cells = build(&r, nullptr, 1);
+    EXPECT_EQ(cells[cellOf(1, 890)]->text, QStringLiteral("0.00%"));
+    EXPECT_EQ(cells[cellOf(1, 891)]->text, QStringLiteral("2.50%"));
+}
+
 TEST(QuoteCells, RatioDecimalsFollowTheSetAndNamesTurnGoldInTheWatchList)
 {
     SarvikQuoteTableData r = hkRecord(10.5, 10);

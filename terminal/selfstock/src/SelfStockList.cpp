@@ -5,6 +5,7 @@
 #include "SelfStockArea.h"
 #include "SelfStockLinks.h"
 
+#include <SarvikBLL/HandOverTick.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OptionStockCache.h>
 #include <SarvikBLL/SettingSingleton.h>
@@ -16,6 +17,7 @@
 #include <SarvikChartLib/MessageDialog.h>
 #include <SarvikChartLib/MoveShrMag.h>
 #include <SarvikChartLib/PRadioButton.h>
+#include <SarvikChartLib/RefreshPacer.h>
 #include <SarvikCommon/ReceiveNomalHeader.h>
 #include <SarvikCommon/ReceiveOptionStockData.h>
 #include <SarvikCommon/ResponseJsonTemplate.h>
@@ -110,6 +112,11 @@ SelfStockList::SelfStockList(QWidget* parent) : BaseStyleWidget(parent), m_links
     connect(m_area, &OptionStocksArea::sigTopStock, cache, &OptionStockCache::slotTopStock, Qt::QueuedConnection);
     connect(m_area, &OptionStocksArea::sigDragStock, cache, &OptionStockCache::slotDragStock, Qt::QueuedConnection);
     connect(this, &SelfStockList::sigUpdataWidgets, this, &SelfStockList::slotUpdataWidgets, Qt::QueuedConnection);
+    m_gridTick.setSingleShot(true);
+    m_gridTick.setTimerType(Qt::PreciseTimer); // on the tick itself, not a few ms off it
+    connect(&m_gridTick, &QTimer::timeout, this, [this] {
+        if (m_visible) refreshListUi();
+    });
     connect(bar, &QScrollBar::valueChanged, this, &SelfStockList::slotBarValueChange);
 
     StockDataCenter* centre = StockDataCenter::getInstance();
@@ -498,7 +505,8 @@ void SelfStockList::getOptionStockList(std::vector<Market::QuoteDef::NewSmallBas
 void SelfStockList::slotUpdataWidgets()
 {
     m_refreshQueued = false;
-    if (m_visible) refreshListUi();
+    if (!m_visible || m_gridTick.isActive()) return;
+    m_gridTick.start(HandOverTick::untilNextTick(HandOverTick::nowMs(), RefreshPacer::kDefaultIntervalMs));
 }
 
 void SelfStockList::slotOptionStockChange(int type, const QVector<StockSearch>& stocks)

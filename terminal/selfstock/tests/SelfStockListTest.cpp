@@ -1,8 +1,11 @@
 #include "PanelFixture.h"
 
+#include <SarvikBLL/HandOverTick.h>
+#include <SarvikChartLib/RefreshPacer.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QAction>
+#include <QEvent>
 
 #include <thread>
 
@@ -279,9 +282,55 @@ TEST_F(PanelTest, RefreshCommandsAndRightsChangesResubscribeByGroup)
     }
 }
 
+// Pushes arriving anywhere between two ticks of the hand-over grid show in the rows at the next
+// tick, the one the other views of those stocks (the positions beside the list, a header) take
+// them in, not at once on a phase of their own.
+TEST_F(PanelTest, PushedPricesShowAtTheHandOverTick)
+{
+    makePanel();
+    QCoreApplication::processEvents();
+    const QStringList order = area().orderList();
+    ASSERT_FALSE(order.isEmpty());
+    const QByteArray code = order[0].split(':')[0].toUtf8();
+    const int exchange = order[0].split(':')[1].toInt();
+    OptionStockNodeItem* top = area().itemAt(0);
+    // When the row is painted: what the trader sees.
+    struct Paints : QObject {
+        std::vector<qint64> at;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) at.push_back(HandOverTick::nowMs());
+            return false;
+        }
+    } paints;
+    top->installEventFilter(&paints);
+    constexpr int interval = RefreshPacer::kDefaultIntervalMs;
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        // Into the tick's interval by a fifth more each time.
+        const qint64 at = HandOverTick::nowMs() + HandOverTick::untilNextTick(HandOverTick::nowMs(), interval) +
+                          interval / 10 + k * interval / 5;
+        while (HandOverTick::nowMs() < at) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const QString price = QString::number(40 + k, 'f', 3);
+        std::vector<Market::QuoteDef::NewSmallBasic> rows{push(code.constData(), exchange, 40 + k, 19, 5000 + k)};
+        StockDataCenter::getInstance()->sigOptionSmallList(rows);
+        const qint64 pushed = HandOverTick::nowMs();
+        paints.at.clear();
+        while (paints.at.empty() && HandOverTick::nowMs() - pushed < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        ASSERT_FALSE(paints.at.empty()) << "the row was not painted";
+        const qint64 shown = paints.at.front();
+        EXPECT_EQ(top->data().priceCell.text, price);
+        EXPECT_LE(shown % interval, 20) << "shown " << shown % interval << " ms past a tick, " << shown - pushed
+                                        << " ms after the push";
+        EXPECT_LE(shown - pushed, interval + 20);
+    }
+}
+
 TEST_F(PanelTest, PushesReachRowsOnViewWithOneQueuedRefreshAtATime)
 {
-    OptionStockNodeItem::flashMs = 20;
+    // Long enough to be seen after the refresh on a loaded machine, short enough to wait out.
+    OptionStockNodeItem::flashMs = 300;
     makePanel();
     SelfStockLinks& links = SelfStockListTestAccess::links(*panel);
     const QStringList order = area().orderList();
@@ -301,14 +350,14 @@ TEST_F(PanelTest, PushesReachRowsOnViewWithOneQueuedRefreshAtATime)
     });
     feed.join();
     EXPECT_EQ(links.queuedRefreshes, 1);
-    QCoreApplication::processEvents();
+    SelfStockListTestAccess::takeRefresh(*panel);
     EXPECT_FALSE(area().hasChangedRows());
     OptionStockNodeItem* top = area().itemAt(0);
     EXPECT_NE(top->data().priceCell.text, QString());
     std::vector<Market::QuoteDef::NewSmallBasic> once{push(codes[0].constData(), exchanges[0], 30, 19, 99999)};
     StockDataCenter::getInstance()->sigOptionSmallList(once);
     EXPECT_EQ(links.queuedRefreshes, 2);
-    QCoreApplication::processEvents();
+    SelfStockListTestAccess::takeRefresh(*panel);
     EXPECT_EQ(top->data().priceCell.text, "30.000");
     EXPECT_NE(top->data().flash, 0);
     EXPECT_TRUE(waitFor([&] { return top->data().flash == 0; }));

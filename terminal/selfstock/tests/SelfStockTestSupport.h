@@ -19,6 +19,8 @@
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <SarvikChartLib/PRadioButton.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -45,6 +47,15 @@ public:
     static void pageTimeOut(SelfStockList& p) { p.slotPageTimeOut(); }
     static void refreshCommand(SelfStockList& p, int cmd) { p.onDataRefresh(cmd); }
     static bool topState(SelfStockList& p) { return p.m_topState; }
+    // Delivers the queued row refresh and waits (at most a second) for the hand-over tick it
+    // runs at.
+    static void takeRefresh(SelfStockList& p)
+    {
+        QCoreApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        while (p.m_gridTick.isActive() && waited.elapsed() < 1000) QCoreApplication::processEvents();
+    }
 };
 
 namespace selfstock_test {

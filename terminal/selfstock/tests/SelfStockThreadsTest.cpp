@@ -131,7 +131,7 @@ TEST_F(PanelThreads, RowsOffViewGetNoPaint)
     for (int i = 0; i < order.size(); ++i)
         rows.push_back(push(codes[i].constData(), order[i].split(':')[1].toInt(), 50 + i, 11, 777));
     StockDataCenter::getInstance()->sigOptionSmallList(rows);
-    QCoreApplication::processEvents();
+    SelfStockListTestAccess::takeRefresh(*panel);
     QCoreApplication::processEvents();
     const int top = area().visibleTop();
     const int viewport = SelfStockListTestAccess::scrollArea(*panel)->viewport()->height();

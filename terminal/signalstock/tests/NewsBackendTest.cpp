@@ -184,15 +184,15 @@ TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
         const char* code;      // column 0
         const char* name;      // 1, and in English
         const char* englishName;
-        const char* callPrice; // 9
+        const char* callPrice; // 9, "--" for a warrant, which is never called
         const char* strike;    // 10
         const char* outstanding; // 12, per cent of the issue
         int kindText;          // 21
     } rows[] = {
-        {0, "10010", "嘉峰玉峰2712購A", "KAFUNG JP2712CA", "0.000", "300.000", "10.000", 952},
-        {1, "20010", "嘉峰玉峰2712沽A", "KAFUNG JP2712PA", "0.000", "451.900", "21.000", 953},
-        {2, "50010", "嘉峰玉峰2712牛A", "KAFUNG JP2712RA", "326.740", "320.330", "32.000", 954},
-        {3, "60010", "嘉峰玉峰2712熊A", "KAFUNG JP2712BA", "407.750", "416.070", "3.000", 955},
+        {0, "10010", "嘉峰玉峰2712購A", "KAFUNG JP2712CA", "--", "300.000", "10.000%", 952},
+        {1, "20010", "嘉峰玉峰2712沽A", "KAFUNG JP2712PA", "--", "451.900", "21.000%", 953},
+        {2, "50010", "嘉峰玉峰2712牛A", "KAFUNG JP2712RA", "326.740", "320.330", "32.000%", 954},
+        {3, "60010", "嘉峰玉峰2712熊A", "KAFUNG JP2712BA", "407.750", "416.070", "3.000%", 955},
     };
     const auto column = [&](int row, int c) {
         if (c >= 2 && c <= 4) {

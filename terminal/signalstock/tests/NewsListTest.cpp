@@ -265,6 +265,43 @@ TEST(NewsList, TitlesAreElidedWithATipAndOddTitlesPaint)
     EXPECT_FALSE(NewsListDelgate(true).sizeHint(QStyleOptionViewItem(), QModelIndex()).isValid());
 }
 
+// The lower tab area lays its items in columns: whole columns fill the view at every width,
+// so no column stands cut at the right edge (its titles cut without an ellipsis, its dates
+// hidden); a wider column gives its titles the room.
+TEST(NewsList, WholeColumnsFillTheViewAtEveryWidth)
+{
+    QList<UINewsModel> items;
+    for (int i = 0; i < 60; ++i)
+        items << newsItem(QStringLiteral("Company news %1: Northwind Technology Inc").arg(i + 1), QStringLiteral("https://n.test/%1").arg(i));
+    cacheNews(QStringLiteral("AAPL.9"), QStringLiteral("50"), items);
+    NewsList l;
+    l.choose("50");
+    l.view->setStock(newsStock(QStringLiteral("AAPL"), 9));
+    ASSERT_EQ(l.view->model()->rowCount(), 60);
+    CustomListView* list = l.view->list();
+    for (const int width : {1150, 700, 900, 1500}) {
+        SCOPED_TRACE(width);
+        l.view->resize(width, 200);
+        QCoreApplication::processEvents();
+        const QRect port = list->viewport()->rect();
+        ASSERT_TRUE(newsWaitFor([&] {
+            QCoreApplication::processEvents();
+            return list->visualRect(l.view->model()->index(0)).width() == qMax(300, port.width() / qMax(1, port.width() / 300));
+        }, 5000)) << list->visualRect(l.view->model()->index(0)).width() << " in " << port.width();
+        int shown = 0;
+        for (int r = 0; r < l.view->model()->rowCount(); ++r) {
+            const QRect item = list->visualRect(l.view->model()->index(r));
+            // What is left over from whole columns (under one pixel per column) shows no text.
+            const QRect seen = item.intersected(port);
+            if (seen.width() <= port.width() / 300 + 1 || seen.height() <= 0) continue;
+            ++shown;
+            EXPECT_GE(item.left(), port.left()) << r;
+            EXPECT_LE(item.right(), port.right()) << "row " << r << " is cut at the right edge";
+        }
+        EXPECT_GT(shown, 0);
+    }
+}
+
 TEST(NewsList, WindowListsAtMostSixRowsAndFollowsAnotherModelsIndex)
 {
     NewsWindow window;

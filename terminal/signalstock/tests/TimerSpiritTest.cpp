@@ -3,6 +3,7 @@
 
 #include "SignalStockFakes.h"
 
+#include "TimerSpiritDelgate.h"
 #include "TimerSpiritEdline.h"
 #include "TimerSpiritListView.h"
 #include "TimerSpiritModel.h"
@@ -12,6 +13,9 @@
 #include <SarvikBLL/OverlyingStockCache.h>
 #include <SarvikBLL/Utility.h>
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -112,10 +116,40 @@ TEST_F(Picker, TypingFillsTheListSelectsRowZeroAndDeletingKeepsTheRows)
     EXPECT_EQ(window.results()->sizeHintForRow(0), 26);
 }
 
-TEST_F(Picker, InputRefusesTheSixteenthCharacter)
+// A US option's code has up to 21 characters, and two contracts of one expiry differ only in
+// their last digits: the input takes a whole code, and each row paints its code whole.
+TEST_F(Picker, OptionCodesAreTypedAndShownWhole)
 {
-    QTest::keyClicks(window.input(), QStringLiteral("ABCDEFGHIJKLMNOP"));
-    EXPECT_EQ(window.input()->text(), QStringLiteral("ABCDEFGHIJKLMNO"));
+    window.setCatalogue([](QList<StockSearch>& out) {
+        out.append(entry("AAPL270115C00100000", "AAPL 2027-01-15 Call 100", "AAPL", 9));
+        out.append(entry("AAPL270115C00105000", "AAPL 2027-01-15 Call 105", "AAPL", 9));
+    });
+    window.hide();
+    window.show();
+    QTest::keyClicks(window.input(), QStringLiteral("AAPL270115C00105000"));
+    EXPECT_EQ(window.input()->text(), QStringLiteral("AAPL270115C00105000"));
+    ASSERT_EQ(window.resultModel()->rowCount(), 1);
+    EXPECT_EQ(window.resultModel()->index(0).data(TimerSpiritModel::CodeRole).toString(), QStringLiteral("AAPL270115C00105000"));
+    window.input()->clear();
+    QTest::keyClicks(window.input(), QStringLiteral("AAPL2701"));
+    ASSERT_EQ(window.resultModel()->rowCount(), 2);
+    auto* delegate = qobject_cast<TimerSpiritDelgate*>(window.results()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QFontMetrics metrics(delegate->paintFont());
+    QImage rows[2];
+    for (int r = 0; r < 2; ++r) {
+        const QModelIndex index = window.resultModel()->index(r);
+        const QString code = index.data(TimerSpiritModel::CodeRole).toString();
+        EXPECT_GE(delegate->codeColumnWidth(code), metrics.horizontalAdvance(code)) << code.toStdString();
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, window.results()->viewport()->width(), 26);
+        option.state = QStyle::State_Enabled;
+        rows[r] = QImage(option.rect.size(), QImage::Format_ARGB32);
+        rows[r].fill(Qt::black);
+        QPainter painter(&rows[r]);
+        delegate->paint(&painter, option, index);
+    }
+    EXPECT_NE(rows[0], rows[1]) << "two contracts paint the same row";
 }
 
 TEST_F(Picker, EnterAddsTheCurrentRowToTheOverlaysAndHides)

@@ -61,7 +61,11 @@ const std::vector<OptionHelp>& optionHelp()
          "(repeatable)"},
         {"--rate", "KIND=N", "snapshots=10, the other kinds 0",
          "timed pushes per second, 0 to 1000; kinds snapshots, books, deals, bars, timeshare, lists, orders, "
-         "all (repeatable); orders: new orders, fills, changes and cancels of the backend's own orders only (the "
+         "all (repeatable). A quote push is a trade event: the instrument it carries trades once and every view "
+         "the terminal holds of it (header, book, newest deal, time-share point, minute bar, the lists that carry "
+         "it) goes out with it at once, so an instrument trades at the pace of its slowest view (a list that "
+         "carries it, else the kind pushed least often for it; a market list's, index members' or watch list's row at "
+         "most once a second) and no kind goes beyond its rate; orders: new orders, fills, changes and cancels of the backend's own orders only (the "
          "seeded day's and the pushed ones, never those the user entered), filled at their limit, a cash "
          "account's sells never beyond its holding nor its buys beyond its cash. all=0 stops every push, so a "
          "page keeps what it was last sent; the market still moves on with the clock, every source's answer "

@@ -180,13 +180,17 @@ protected:
     const Key hk = qpKey(Market::Quote::HKEX, "00001");
     const Key sh = qpKey(Market::Quote::SSE, "600000");
     const Key us = qpKey(Market::Quote::NASDAQ, "AAPL");
+    // The rows of the market list, the index members and the watch list (the positions carry hk).
+    const Key us3 = qpKey(Market::Quote::NASDAQ, "NVDA");
+    const Key hk2 = qpKey(Market::Quote::HKEX, "00700");
+    const Key us2 = qpKey(Market::Quote::NASDAQ, "MSFT");
 };
 
 // What the centre raised per push kind, with what each push carried.
 struct QpSeen {
     std::mutex m;
     std::map<PushKind, int> counts;
-    std::vector<TickInner> snapshots;                    // Hong Kong (numbered by the server)
+    std::vector<TickInner> snapshots;                    // 00001.HK's (numbered by the server)
     std::vector<double> bookBids;                        // best bid of each book push
     std::vector<Market::QuoteDef::TimeLine> points;      // newest point after each push
     std::map<std::string, std::vector<int>> dealMarks;   // per instrument
@@ -238,7 +242,7 @@ protected:
         connections.emplace_back(centre->sigSnapshot.connect([this](const ExtQuote& q) {
             std::lock_guard<std::mutex> lock(seen.m);
             ++seen.counts[PushKind::Snapshot];
-            if (q.tick.key.exchange == Market::Quote::HKEX) seen.snapshots.push_back(q.tick);
+            if (q.tick.key == hk) seen.snapshots.push_back(q.tick);
         }));
         connections.emplace_back(centre->sigQuote10.connect([this](const ExtQuote& q) {
             std::lock_guard<std::mutex> lock(seen.m);
@@ -283,10 +287,10 @@ protected:
         ASSERT_TRUE(centre->subTransaction(hk));
         ASSERT_TRUE(centre->subTimerTransaction(sh));
         centre->subKLine(hk, false);
-        centre->getPositionList({hk, us});
-        centre->subStocksnap({hk, us});
-        centre->subMentStockList({hk, us});
-        centre->getOptionStockList({hk, us});
+        centre->getPositionList({hk});
+        centre->subStocksnap({us});
+        centre->subMentStockList({us3});
+        centre->getOptionStockList({hk2, us2});
         // Every answer in before counting.
         ASSERT_TRUE(quotes().waitFor([&] {
             for (PushKind k : {PushKind::Snapshot, PushKind::Book, PushKind::TimeShare, PushKind::Deals, PushKind::KLine,
@@ -320,22 +324,28 @@ protected:
                 std::chrono::duration<double>(outerTo - outerFrom).count()};
     }
 
-    // Counts within 10 % (and two pushes) of the rate; time stamps forward, values moving.
-    void check(PushKind kind, int rate, Window w, const char* page)
+    // A kind's pushes are the trades of what it shows: an instrument trades at the pace of its
+    // slowest view (its list, or its single kind pushed least often for it) and every view of it
+    // goes out with each trade. `share` is the part of the kind's rate those trades come to (1:
+    // the whole rate; a half where what it shows trades at a view pushed half as often), so the
+    // count is within 10 % (and two pushes) of rate × share, and never beyond the rate; time
+    // stamps forward, values moving.
+    void check(PushKind kind, int rate, double share, Window w, const char* page)
     {
         SCOPED_TRACE(page);
         std::lock_guard<std::mutex> lock(seen.m);
         const int got = seen.counts[kind];
         const auto why = [&] {
             std::ostringstream o;
-            o << "kind " << static_cast<int>(kind) << " at " << rate << ": " << got << " in " << w.inner << " to "
-              << w.outer << " s (the server counts " << quotes().pushesSent(kind) - sentBefore[kind] << ")";
+            o << "kind " << static_cast<int>(kind) << " at " << rate << " × " << share << ": " << got << " in "
+              << w.inner << " to " << w.outer << " s (the server counts " << quotes().pushesSent(kind) - sentBefore[kind]
+              << ")";
             return o.str();
         };
         // At a thousand a second a loaded machine may hold a sanitizer build's server back:
         // the exact rate is the benchmark's; here well above what a hundred would give.
-        EXPECT_GE(got, rate * w.inner * (rate >= 1000 ? 0.3 : 0.9) - 2) << why();
-        EXPECT_LE(got, rate * w.outer * 1.1 + 2) << why();
+        EXPECT_GE(got, rate * share * w.inner * (rate >= 1000 ? 0.3 : 0.9) - 2) << why();
+        EXPECT_LE(got, rate * share * w.outer * 1.1 + 2) << why();
         switch (kind) {
         case PushKind::Snapshot: {
             auto s = seen.snapshots;
@@ -396,14 +406,24 @@ protected:
             std::map<std::string, std::set<double>> prices;
             std::map<std::string, std::int64_t> newest;
             int back = 0;
+            // The market list, the index members and the watch list take a row only with a new
+            // time stamp (whole seconds): a row trades at most once a second there, and never
+            // shows two prices under one stamp.
+            std::map<std::pair<std::string, std::int64_t>, std::set<double>> byStamp;
             for (const auto& row : r) {
                 const std::string k = qpCode(row.key);
                 prices[k].insert(row.last);
                 const std::int64_t at = static_cast<std::int64_t>(row.date) * 1000000000LL + row.time;
                 if (at < newest[k]) ++back;
                 newest[k] = std::max(newest[k], at);
+                byStamp[{k, at}].insert(row.last);
             }
-            for (const auto& p : prices) EXPECT_GE(p.second.size(), 2u) << p.first << " stood still";
+            if (kind != PushKind::PositionList) {
+                for (const auto& b : byStamp)
+                    EXPECT_EQ(b.second.size(), 1u) << b.first.first << " shows two prices at one time stamp";
+            } else {
+                for (const auto& p : prices) EXPECT_GE(p.second.size(), 2u) << p.first << " stood still";
+            }
             // Decoder threads may swap two pushes of the same second.
             EXPECT_LE(back, static_cast<int>(r.size()) / 10);
         }
@@ -414,32 +434,43 @@ protected:
     std::map<PushKind, std::int64_t> sentBefore;
 };
 
+// What holdEverything holds, and how its trades are paced: 00001.HK (a header with its book,
+// time-share, deals and bar) is the positions' row, AAPL the market list's, NVDA the index
+// members', 00700.HK and MSFT the watch list's, and 600000.SH has its minute deals alone. Each
+// list paces its own rows and goes out with each of its pushes. With every kind running, the
+// positions pace 00001 and its single views at the pace of its deals (shared with 600000's), half
+// the rate: it trades on every second push of the list (`all`: the share of each kind's rate its
+// frames come to). In groups of three, each kind's share where the kinds beside it run
+// (`grouped`): without lists the header paces 00001 with the snapshots' half for headers and its
+// fifth of the other half (six tenths); with the positions list, 00001's deals pace it at half.
 struct QpKindRow {
     PushKind kind;
     const char* page;
+    double all;
+    double grouped;
 };
 const QpKindRow kQpKinds[] = {
-    {PushKind::Snapshot, "watch list, single-stock page"},
-    {PushKind::Book, "order book"},
-    {PushKind::TimeShare, "single-stock page time-share"},
-    {PushKind::Deals, "deals"},
-    {PushKind::KLine, "K-line"},
-    {PushKind::PositionList, "positions"},
-    {PushKind::SortedList, "market overview"},
-    {PushKind::ComponentList, "index members"},
-    {PushKind::WatchList, "watch list"},
+    {PushKind::Snapshot, "watch list, single-stock page", 0.5, 1.0},
+    {PushKind::Book, "order book", 0.5, 0.6},
+    {PushKind::TimeShare, "single-stock page time-share", 0.5, 0.6},
+    {PushKind::Deals, "deals", 1.0, 1.0},
+    {PushKind::KLine, "K-line", 0.5, 0.5},
+    {PushKind::PositionList, "positions", 1.0, 1.0},
+    {PushKind::SortedList, "market overview", 1.0, 1.0},
+    {PushKind::ComponentList, "index members", 1.0, 1.0},
+    {PushKind::WatchList, "watch list", 1.0, 1.0},
 };
 
 } // namespace
 
-// Every kind at once at 10 per second.
+// Every kind at once at 10 per second: each trade of a held instrument brings all its views.
 TEST_F(BackendQuotePushRates, EveryHeldKindIsPushedAtTenPerSecondWithTimeForwardAndValuesMoving)
 {
     holdEverything();
     std::vector<PushKind> all;
     for (const auto& row : kQpKinds) all.push_back(row.kind);
     const Window w = run(all, 10);
-    for (const auto& row : kQpKinds) check(row.kind, 10, w, row.page);
+    for (const auto& row : kQpKinds) check(row.kind, 10, row.all, w, row.page);
 }
 
 // At 100 per second, three kinds at a time (300 in all, which a loaded machine's sanitizer
@@ -453,7 +484,7 @@ TEST_F(BackendQuotePushRates, EveryHeldKindIsPushedAtAHundredPerSecond)
         for (std::size_t k = from; k < from + 3 && k < std::size(kQpKinds); ++k) group.push_back(kQpKinds[k].kind);
         const Window w = run(group, 100);
         for (std::size_t k = from; k < from + 3 && k < std::size(kQpKinds); ++k)
-            check(kQpKinds[k].kind, 100, w, kQpKinds[k].page);
+            check(kQpKinds[k].kind, 100, kQpKinds[k].grouped, w, kQpKinds[k].page);
     }
 }
 
@@ -464,7 +495,7 @@ TEST_F(BackendQuotePushRates, EachKindAloneReachesAThousandPerSecond)
     for (const auto& row : kQpKinds) {
         seen.clear();
         const Window w = run({row.kind}, 1000, 1s);
-        check(row.kind, 1000, w, row.page);
+        check(row.kind, 1000, 1.0, w, row.page);
     }
 }
 

@@ -260,10 +260,10 @@ TEST_F(BackendUniverse, HongKongDerivativesOptionsAndIndexMembers)
         const char* callPrice;
         const char* issuer;
     } warrants[] = {
-        {"10001", 1, "20261230", "358.120", "10", "0.000", "Harbourline Securities (Asia) Limited"},
-        {"10002", 1, "20261231", "356.250", "100", "0.000", "Jadepeak Financial Products Limited"},
-        {"10003", 1, "20270104", "350.730", "50", "0.000", "Eastgate Capital Markets (Hong Kong) Limited"},
-        {"10013", 1, "20261230", "365.190", "0", "0.000", "Northstar Structured Products Limited"},
+        {"10001", 1, "20261230", "358.120", "10", "--", "Harbourline Securities (Asia) Limited"},
+        {"10002", 1, "20261231", "356.250", "100", "--", "Jadepeak Financial Products Limited"},
+        {"10003", 1, "20270104", "350.730", "50", "--", "Eastgate Capital Markets (Hong Kong) Limited"},
+        {"10013", 1, "20261230", "365.190", "0", "--", "Northstar Structured Products Limited"},
         {"50001", 3, "20261230", "287.200", "10", "292.940", "Harbourline Securities (Asia) Limited"},
         {"60002", 4, "20261231", "386.610", "100", "378.880", "Jadepeak Financial Products Limited"},
     };
@@ -356,7 +356,7 @@ TEST_F(BackendUniverse, BlockTreeAndItsSecondVersion)
         if (leaves.size() < 3) leaves.emplace_back(leaf->m_BlockName.size(), leaf->m_Contracts.size());
         else industryStocks += leaf->m_Contracts.size();
     }
-    EXPECT_EQ(leaves, (std::vector<std::pair<std::size_t, std::size_t>>{{9, 25}, {96, 33}, {9, 0}}));
+    EXPECT_EQ(leaves, (std::vector<std::pair<std::size_t, std::size_t>>{{9, 25}, {36, 33}, {9, 0}}));
     EXPECT_EQ(industryStocks, 100u); // the industry blocks part the US stocks
     EXPECT_EQ(child(hongKong, 2)->m_Childs.front()->m_Contracts.size(), 1700u);
     // Every leaf of a market lists that market's instruments only.

@@ -550,6 +550,22 @@ TEST_F(WebMarket, SortedListsFollowTheNamedFigure)
     }
 }
 
+// Every block of the tree is named as a menu names a block: a few words, no sentence (no
+// comma or full stop), in both languages.
+TEST(WebMarketBlocks, EveryBlockNameIsANameNotASentence)
+{
+    std::function<void(const QV::Testing::Universe::Block&)> walk = [&](const QV::Testing::Universe::Block& b) {
+        for (const std::string& name : {b.name, b.englishName}) {
+            const QString text = QString::fromStdString(name);
+            EXPECT_LE(text.size(), 32) << name;
+            for (const char* stop : {",", ".", "\xef\xbc\x8c", "\xe3\x80\x82"})
+                EXPECT_FALSE(text.contains(QString::fromUtf8(stop))) << name;
+        }
+        for (const auto& c : b.children) walk(c);
+    };
+    walk(QV::Testing::Universe::instance().blockTree(1));
+}
+
 // A block list names the block by its path (market, block and sub-block names run together): the
 // sort covers that block's members only; a name that is no block keeps the exchange's listing.
 TEST_F(WebMarket, BlockSortCoversTheNamedBlock)
@@ -1061,6 +1077,47 @@ TEST_F(WebMarket, AnExpiredWarrantsHistoryEndsOnItsLastTradingDay)
     }
 }
 
+// A warrant's and a bull contract's profile carry their terms (rates with their "%", the call
+// price only where there is one); an expired warrant's day had no range, so no amplitude.
+TEST_F(WebMarket, DerivativeProfilesCarryTheirTermsAndAnExpiredOneNoRange)
+{
+    at(webMarketHk(29, 10, 0));
+    using QV::Testing::Universe;
+    const Universe::Instrument* warrant = Universe::instance().find("HKEX", "10004");
+    const Universe::Instrument* expired = Universe::instance().find("HKEX", "10001");
+    const Universe::Instrument* bull = nullptr;
+    for (const Universe::Instrument* d : Universe::instance().derivativesOf(warrant->underlying))
+        if (!bull && d->kind == Universe::Kind::Bull && !Universe::expiredOn(*d, 20261229)) bull = d;
+    ASSERT_NE(bull, nullptr);
+    ASSERT_TRUE(Universe::expiredOn(*expired, 20261229));
+    for (const Universe::Instrument* d : {warrant, bull}) {
+        SCOPED_TRACE(d->code);
+        StockProfile p;
+        StockService::getStockProfile(&p, QString::fromStdString(d->code), QStringLiteral("HKEX"));
+        EXPECT_DOUBLE_EQ(p.strike, d->strike);
+        EXPECT_EQ(p.perc_of_still_out,
+                  QString::number(100.0 * double(d->outstanding) / double(d->issueSize), 'f', 2) + QLatin1Char('%'));
+        EXPECT_EQ(p.conversion_ratio, QString::number(d->ratio));
+        EXPECT_TRUE(p.premium.endsWith(QLatin1Char('%'))) << p.premium.toStdString();
+        EXPECT_GT(p.leverage_ratio.toDouble(), 0.0) << p.leverage_ratio.toStdString();
+        EXPECT_GT(p.break_even_price.toDouble(), 0.0) << p.break_even_price.toStdString();
+        EXPECT_EQ(p.maturity_date, QString::asprintf("%04d/%02d/%02d", d->maturity / 10000, d->maturity / 100 % 100,
+                                                     d->maturity % 100));
+        if (d == bull) {
+            EXPECT_EQ(p.p_str_price, QString::number(d->callPrice, 'f', 3));
+            EXPECT_EQ(p.effective_gearing, p.leverage_ratio);
+        } else {
+            EXPECT_EQ(p.p_str_price, QStringLiteral("-")) << "a warrant is never called";
+            EXPECT_TRUE(p.implied_volatility.endsWith(QLatin1Char('%'))) << p.implied_volatility.toStdString();
+        }
+    }
+    StockProfile old;
+    StockService::getStockProfile(&old, QString::fromStdString(expired->code), QStringLiteral("HKEX"));
+    EXPECT_EQ(old.swing_rate, QStringLiteral("-"));
+    EXPECT_EQ(old.high_px + old.low_px + old.open_px, 0.0);
+    EXPECT_DOUBLE_EQ(old.last_px, expired->preClose);
+}
+
 TEST_F(WebMarket, MinuteBarsTakeInEveryDealOfTheirMinute)
 {
     // Two trades of the quote server's pushes off the path in the minute 10:00 to 10:01 (one
@@ -1197,5 +1254,33 @@ TEST_F(WebMarket, HistoryPricesLieOnTheTickGridOfTheirInstrument)
                 ADD_FAILURE() << p.last_px << " off the grid at " << p.curr_time.toStdString();
         }
         EXPECT_EQ(offGrid, 0);
+    }
+}
+
+// Between minute closes the header's range holds the minute under way, which no closed minute
+// holds yet: today's day bar spans it too, so the header's high and low never lie outside the
+// chart's day bar (the index's low of now was two hundredths under the bar's).
+TEST_F(WebMarket, TodaysDayBarSpansTheHeadersRangeMidMinute)
+{
+    const struct {
+        const char* code;
+        const char* exchange;
+        int hour, minute, second; // Hong Kong time
+    } rows[] = {
+        {"000001", "SESH", 10, 31, 23}, {"000001", "SESH", 11, 0, 59}, {"688112", "SESH", 9, 31, 59},
+        {"00700", "HKEX", 10, 44, 59},  {"AAPL", "NASDAQ", 22, 31, 59}, {"AAPL", "NASDAQ", 23, 17, 59},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.code) + " at " + std::to_string(r.hour) + ":" + std::to_string(r.minute) + ":" +
+                     std::to_string(r.second));
+        at(webMarketHk(16, r.hour, r.minute) + r.second * 1000);
+        const std::string key = std::string(r.exchange) + ":" + r.code;
+        const auto q = backend->quotes().figures({key}).at(key);
+        const double near = 0.0005 + q.last * 1e-6; // single-precision bars
+        const auto day = bars(r.code, r.exchange, "dk", "", "", 1);
+        ASSERT_EQ(day.size(), 1);
+        EXPECT_EQ(day.last().date, QStringLiteral("2026/12/16"));
+        EXPECT_NEAR(day.last().high_px, q.high, near);
+        EXPECT_NEAR(day.last().low_px, q.low, near);
     }
 }

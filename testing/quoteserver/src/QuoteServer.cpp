@@ -561,6 +561,9 @@ struct Session : std::enable_shared_from_this<Session> {
         std::string bidPrice, bidQty, askPrice, askQty;
     };
     std::map<std::string, BookTop> bookTops;
+    // Per list row whose single views are pushed less often than its list: how far it is
+    // towards its next trade, in the list's pushes.
+    std::map<std::string, double> tradeCredit;
 };
 
 struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
@@ -613,6 +616,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     Deflater deflater;
     bool stopping = false;
     std::int64_t sequence = 0;
+    bool inPush = false; // a timed push is being made
     std::map<std::string, Tape> tapes;
     // The day's deals, which the web's list of today reads too (any thread).
     const std::shared_ptr<DayDeals> dayDeals = std::make_shared<DayDeals>();
@@ -872,7 +876,10 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const std::string key = keyOf(i);
         Tape& t = tapeOf(i, key);
         const Settings& cfg = current();
-        const std::int64_t ms = std::max(t.lastMs, cfg.clock->nowMs());
+        // Within a timed push what does not trade stays at its last trade: the path moves an
+        // instrument's price only at its trades, which every view of it gets.
+        const std::int64_t ms =
+            inPush && !advance && t.lastMs > 0 ? t.lastMs : std::max(t.lastMs, cfg.clock->nowMs());
         State state = stateOf(t.market, cfg.clock->phase(t.market), statusOf(key));
         if (t.expiredAt(localOf(t.market, ms))) state = State{"4", "0", "已到期", "Expired", false};
         Now n{&t, stampOf(t.market, ms), state};
@@ -888,6 +895,22 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         } else if (trade) {
             t.lastDeal = DayWalk::Deal{};
         }
+        return n;
+    }
+
+    // The instrument at the clock's moment on a copy of its tape (`scratch`), for a peer that
+    // reads it (the order server's matching): the reading moves no price that the clients'
+    // views were not pushed, which the next trade of a push brings them.
+    Now peek(const Instrument& i, Tape& scratch)
+    {
+        const std::string key = keyOf(i);
+        scratch = tapeOf(i, key);
+        const Settings& cfg = current();
+        const std::int64_t ms = std::max(scratch.lastMs, cfg.clock->nowMs());
+        State state = stateOf(scratch.market, cfg.clock->phase(scratch.market), statusOf(key));
+        if (scratch.expiredAt(localOf(scratch.market, ms))) state = State{"4", "0", "已到期", "Expired", false};
+        Now n{&scratch, stampOf(scratch.market, ms), state};
+        bringTo(scratch, ms, nullptr);
         return n;
     }
 
@@ -940,9 +963,11 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     {
         ms = std::max(t.lastMs, ms);
         t.lastMs = ms;
-        // Past its last trading day an instrument stands at its previous close, untraded.
+        // Past its last trading day an instrument stands at its previous close, untraded: no
+        // open, high or low today (0, as an exchange sends a day without a trade).
         if (t.expiredAt(localOf(t.market, ms))) {
-            t.open = t.high = t.low = t.last = t.anchor = t.preClose;
+            t.last = t.anchor = t.preClose;
+            t.open = t.high = t.low = 0;
             t.volume = t.pathVolume = t.barVolumeFrom = 0;
             t.turnover = t.pathValue = t.barValueFrom = 0.0;
             t.followedMs = ms;
@@ -1209,10 +1234,11 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     // Deals: ticks for Hong Kong and US, deals in lots for the mainland exchanges. The answer
     // to a subscription carries the day's newest few, a push its trade (the newest deal when
     // the market does not trade). Every one is a deal of the day under its number, which the
-    // web's list of today holds too.
-    std::string deals(const Instrument& i, bool advance, bool recent)
+    // web's list of today holds too. `traded`: the instrument traded just before (a push's
+    // trade), which this push carries, trading no more.
+    std::string deals(const Instrument& i, bool advance, bool recent, bool traded = false)
     {
-        const Now n = now(i, advance, true);
+        const Now n = now(i, advance && !traded, true);
         const Tape& t = *n.tape;
         quotewire::PCTrustInfoLst list;
         list.mutable_marketinfo()->set_exchange(i.exchange);
@@ -1222,7 +1248,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         if (t.expiredAt(localOf(t.market, t.lastMs))) return list.SerializeAsString();
         if (t.walk) {
             const std::int64_t msOfDay = localOf(t.market, t.lastMs) - static_cast<std::int64_t>(t.walk->day()) * 86400000;
-            if (advance && n.state.trading) {
+            if ((advance || traded) && n.state.trading) {
                 // The trade of this push, recorded as the day's deal as it was made.
                 day.push_back(t.lastDeal.order > 0 ? t.lastDeal
                                                    : dayDeals->add(t.key, *t.walk, t.dealsPerDay, msOfDay, t.last,
@@ -1360,20 +1386,19 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
 
     // The list message of a list type: sorted snapshots for block lists and sorted windows,
     // snapshots and short rows for the watch list (a timed push: the short rows only),
-    // positions, components. With advance every row's instrument trades once.
-    void sendList(const std::shared_ptr<Session>& s, const std::string& listType,
-                  const std::vector<const Instrument*>& rows, bool answer, bool advance = false)
+    // positions, components, at the rows' state of now (nothing trades here).
+    std::string listFrames(const std::string& listType, const std::vector<const Instrument*>& rows, bool answer)
     {
         quotewire::PCBasiLst list;
         quotewire::PCBasiLst shortRows;
         const PushKind kind = listKind(listType);
         for (const Instrument* i : rows) {
             if (kind == PushKind::SortedList) {
-                fillSnapshot(*list.add_basilst(), *i, 0, advance);
+                fillSnapshot(*list.add_basilst(), *i, 0, false);
                 continue;
             }
             if (kind == PushKind::WatchList && answer) fillSnapshot(*list.add_basilst(), *i, 0, false);
-            const Now n = now(*i, advance);
+            const Now n = now(*i, false);
             const Tape& t = *n.tape;
             if (kind == PushKind::WatchList) {
                 auto* o = shortRows.add_optionlst();
@@ -1404,50 +1429,199 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         // The server-sorted list of a block (type 2) comes as a sorted list; the window of a list
         // the terminal sorts itself (type 1, the watch list's) as a plain snapshot list.
         if (kind == PushKind::SortedList)
-            send(s, QuoteServer::frame(listType == "1" ? 14 : 20, deflater.run(list.SerializeAsString())));
-        else if (kind == PushKind::WatchList) {
-            if (answer) send(s, QuoteServer::frame(14, deflater.run(list.SerializeAsString())));
-            send(s, QuoteServer::frame(23, deflater.run(shortRows.SerializeAsString())));
-        } else if (kind == PushKind::ComponentList) send(s, QuoteServer::frame(22, deflater.run(list.SerializeAsString())));
-        else send(s, QuoteServer::frame(13, deflater.run(list.SerializeAsString())));
+            return QuoteServer::frame(listType == "1" ? 14 : 20, deflater.run(list.SerializeAsString()));
+        if (kind == PushKind::WatchList) {
+            std::string out;
+            if (answer) out = QuoteServer::frame(14, deflater.run(list.SerializeAsString()));
+            return out + QuoteServer::frame(23, deflater.run(shortRows.SerializeAsString()));
+        }
+        if (kind == PushKind::ComponentList) return QuoteServer::frame(22, deflater.run(list.SerializeAsString()));
+        return QuoteServer::frame(13, deflater.run(list.SerializeAsString()));
+    }
+
+    void sendList(const std::shared_ptr<Session>& s, const std::string& listType,
+                  const std::vector<const Instrument*>& rows, bool answer)
+    {
+        send(s, listFrames(listType, rows, answer));
+    }
+
+    // --- Trades and the views they reach ---------------------------------------------------
+    // A timed push is a trade of what it carries, and every view the client holds of a traded
+    // instrument goes out with it in one write (its book, header, newest deal, time-share point,
+    // minute bar and the lists that carry it), as an exchange's feed reports one trade on every
+    // channel at once: no view of an instrument ever stands at another trade than the others.
+    // An instrument trades on one of its views only, its pacing view: the first list that
+    // carries it, else its single kind with the fewest pushes per second for it. The other
+    // kinds' turns on it give way (its trades bring them), so no kind goes out faster than its
+    // rate, and the instrument trades as often as its slowest view is pushed.
+
+    static const char* requestKindOf(PushKind kind)
+    {
+        switch (kind) {
+        case PushKind::Snapshot: return "4";
+        case PushKind::Book: return "6";
+        case PushKind::TimeShare: return "5";
+        case PushKind::Deals: return "7";
+        case PushKind::KLine: return "8";
+        default: return "";
+        }
+    }
+
+    int rateOf(PushKind kind) { return current().rates[static_cast<std::size_t>(kind)]; }
+
+    static bool holds(const Session& s, const char* requestKind, const std::string& key)
+    {
+        const auto h = s.held.find(requestKind);
+        return h != s.held.end() && h->second.count(key) > 0;
+    }
+
+    // Pushes a second the instrument gets through a single kind at this client (0: none), as
+    // the kind's pushes are spread: over what it holds of the kind, snapshots every other one
+    // to a header.
+    double shareOf(const Session& s, PushKind kind, const std::string& key)
+    {
+        const int rate = rateOf(kind);
+        if (rate <= 0) return 0;
+        if (kind != PushKind::Snapshot) {
+            const auto h = s.held.find(requestKindOf(kind));
+            if (h == s.held.end() || !h->second.count(key)) return 0;
+            return static_cast<double>(rate) / static_cast<double>(h->second.size());
+        }
+        if (!s.snapshots.count(key) || current().withheld.count(key)) return 0;
+        const auto headers = s.held.find("4");
+        // A list row's snapshot is its list's row, unless a header shows it too.
+        const bool header = headers != s.held.end() && headers->second.count(key);
+        if (!header && !pacingList(s, key).empty()) return 0;
+        const bool split = headers != s.held.end() && !headers->second.empty() && headers->second.size() < s.snapshots.size();
+        const double all = static_cast<double>(rate) / static_cast<double>(s.snapshots.size()) / (split ? 2.0 : 1.0);
+        return split && header ? all + rate / 2.0 / static_cast<double>(headers->second.size()) : all;
+    }
+
+    // The list ("L" and the type) an instrument trades with at this client, empty when none
+    // that is pushed carries it: the longest, so the shorter ones (a sorted window of the watch
+    // list) go out with it rather than the long ones with each of them.
+    std::string pacingList(const Session& s, const std::string& key)
+    {
+        const std::pair<const std::string, std::set<std::string>>* best = nullptr;
+        for (const auto& h : s.held)
+            if (h.first.size() > 1 && h.first[0] == 'L' && h.second.count(key) &&
+                rateOf(listKind(h.first.substr(1))) > 0 && (!best || h.second.size() > best->second.size()))
+                best = &h;
+        return best ? best->first : std::string();
+    }
+
+    // The market and block lists, the index members and the watch list take a row only with a
+    // new time stamp (of whole seconds): a row they carry trades at most once a second, or a list
+    // would keep the second's first price while the other views show its last. (The positions
+    // take every new price.)
+    bool inStampedList(const Session& s, const std::string& key)
+    {
+        for (const auto& h : s.held) {
+            if (h.first.size() < 2 || h.first[0] != 'L' || !h.second.count(key)) continue;
+            const PushKind kind = listKind(h.first.substr(1));
+            if (kind != PushKind::PositionList && rateOf(kind) > 0) return true;
+        }
+        return false;
+    }
+
+    // The single kind an instrument trades with at this client when no list carries it.
+    PushKind pacingKind(const Session& s, const std::string& key)
+    {
+        PushKind best = PushKind::Snapshot;
+        double slowest = 0;
+        for (PushKind k : {PushKind::KLine, PushKind::TimeShare, PushKind::Deals, PushKind::Book, PushKind::Snapshot}) {
+            const double share = shareOf(s, k, key);
+            if (share > 0 && (slowest == 0 || share < slowest)) {
+                slowest = share;
+                best = k;
+            }
+        }
+        return best;
+    }
+
+    // The instrument's single views at this client of its state now: the book and the newest
+    // deal before the header (a pushed snapshot carries the first level of the book last sent,
+    // and its price is the deal's); `traded`: its trade of this push, which the deal view
+    // carries. A list row's snapshot goes with its list, not here.
+    void singleViews(std::string& out, const std::shared_ptr<Session>& s, const Instrument& i, const std::string& key,
+                     bool traded)
+    {
+        if (rateOf(PushKind::Book) > 0 && holds(*s, "6", key)) {
+            out += QuoteServer::frame(6, book(i, false, *s));
+            ++pushesByKind[static_cast<std::size_t>(PushKind::Book)];
+        }
+        if (rateOf(PushKind::Deals) > 0 && holds(*s, "7", key)) {
+            out += QuoteServer::frame(7, deals(i, false, false, traded));
+            ++pushesByKind[static_cast<std::size_t>(PushKind::Deals)];
+        }
+        const bool header = holds(*s, "4", key) || (s->snapshots.count(key) && pacingList(*s, key).empty());
+        if (rateOf(PushKind::Snapshot) > 0 && header && !current().withheld.count(key)) {
+            out += QuoteServer::frame(4, snapshot(i, ++sequence, false, s.get()));
+            ++pushes;
+            ++pushesByKind[static_cast<std::size_t>(PushKind::Snapshot)];
+        }
+        if (rateOf(PushKind::TimeShare) > 0 && holds(*s, "5", key)) {
+            out += QuoteServer::frame(5, timeShare(i, false));
+            ++pushesByKind[static_cast<std::size_t>(PushKind::TimeShare)];
+        }
+        if (rateOf(PushKind::KLine) > 0 && holds(*s, "8", key)) {
+            out += QuoteServer::frame(8, kline(i, false));
+            ++pushesByKind[static_cast<std::size_t>(PushKind::KLine)];
+        }
+    }
+
+    // One trade of an instrument; whether it traded (its market trades and it is not halted).
+    bool trade(const Instrument& i)
+    {
+        return now(i, true, true).state.trading;
+    }
+
+    std::vector<const Instrument*> rowsOf(const std::set<std::string>& keys)
+    {
+        std::vector<const Instrument*> rows;
+        for (const auto& key : keys)
+            if (auto it = byKey.find(key); it != byKey.end()) rows.push_back(it->second);
+        return rows;
     }
 
     // One timed push of a kind to a client, its turn-th item of that kind.
     void pushOne(const std::shared_ptr<Session>& s, PushKind kind, std::size_t turn)
     {
-        const int k = static_cast<int>(kind);
-        if (kind == PushKind::Snapshot) {
-            // Every other push goes to a header (a stock's page, its order book), so its price
-            // keeps up with its deal list however many list rows share the rate.
-            const auto headers = s->held.find("4");
-            const bool split = headers != s->held.end() && !headers->second.empty() &&
-                               headers->second.size() < s->snapshots.size();
-            const std::set<std::string>& from = split && turn % 2 == 0 ? headers->second : s->snapshots;
-            std::vector<std::string> keys;
-            for (const auto& key : from)
-                if (!current().withheld.count(key)) keys.push_back(key);
-            if (keys.empty()) return;
-            auto it = byKey.find(keys[(split ? turn / 2 : turn) % keys.size()]);
+        inPush = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{inPush};
+        if (kind == PushKind::Snapshot || kind == PushKind::Book || kind == PushKind::TimeShare ||
+            kind == PushKind::Deals || kind == PushKind::KLine) {
+            std::string key;
+            if (kind == PushKind::Snapshot) {
+                // Every other push goes to a header (a stock's page, its order book), so its price
+                // keeps up with its deal list however many list rows share the rate.
+                const auto headers = s->held.find("4");
+                const bool split = headers != s->held.end() && !headers->second.empty() &&
+                                   headers->second.size() < s->snapshots.size();
+                const std::set<std::string>& from = split && turn % 2 == 0 ? headers->second : s->snapshots;
+                std::vector<std::string> keys;
+                for (const auto& k : from)
+                    if (!current().withheld.count(k)) keys.push_back(k);
+                if (keys.empty()) return;
+                key = keys[(split ? turn / 2 : turn) % keys.size()];
+            } else {
+                const auto h = s->held.find(requestKindOf(kind));
+                if (h == s->held.end() || h->second.empty()) return;
+                auto at = h->second.begin();
+                std::advance(at, static_cast<long>(turn % h->second.size()));
+                key = *at;
+            }
+            auto it = byKey.find(key);
             if (it == byKey.end()) return;
-            send(s, QuoteServer::frame(4, snapshot(*it->second, ++sequence, true, s.get())));
-            ++pushes;
-            ++pushesByKind[k];
-            return;
-        }
-        if (kind == PushKind::Book || kind == PushKind::TimeShare || kind == PushKind::Deals || kind == PushKind::KLine) {
-            static const char* const names[] = {"4", "6", "5", "7", "8"};
-            const auto h = s->held.find(names[k]);
-            if (h == s->held.end() || h->second.empty()) return;
-            auto key = h->second.begin();
-            std::advance(key, static_cast<long>(turn % h->second.size()));
-            auto it = byKey.find(*key);
-            if (it == byKey.end()) return;
-            const Instrument& i = *it->second;
-            if (kind == PushKind::Book) send(s, QuoteServer::frame(6, book(i, true, *s)));
-            else if (kind == PushKind::TimeShare) send(s, QuoteServer::frame(5, timeShare(i, true)));
-            else if (kind == PushKind::Deals) send(s, QuoteServer::frame(7, deals(i, true, false)));
-            else send(s, QuoteServer::frame(8, kline(i, true)));
-            ++pushesByKind[k];
+            // Another view paces this instrument: its trades bring this kind along.
+            if (!pacingList(*s, key).empty() || pacingKind(*s, key) != kind) return;
+            const bool traded = trade(*it->second);
+            std::string out;
+            singleViews(out, s, *it->second, key, traded);
+            send(s, std::move(out));
             return;
         }
         std::vector<std::pair<std::string, const std::set<std::string>*>> lists;
@@ -1456,11 +1630,46 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
                 lists.emplace_back(h.first.substr(1), &h.second);
         if (lists.empty()) return;
         const auto& chosen = lists[turn % lists.size()];
-        std::vector<const Instrument*> rows;
-        for (const auto& key : *chosen.second)
-            if (auto it = byKey.find(key); it != byKey.end()) rows.push_back(it->second);
-        sendList(s, chosen.first, rows, false, true);
-        ++pushesByKind[k];
+        const std::string chosenKey = "L" + chosen.first;
+        // The rows this list paces trade, a row whose single views are pushed less often than the
+        // list at their pace (on every second push of the list for views at half its rate); a list
+        // that paces none goes out with the lists that do.
+        const double listShare = static_cast<double>(rateOf(kind)) / static_cast<double>(lists.size());
+        std::vector<std::pair<const Instrument*, bool>> traded;
+        bool paces = false;
+        for (const auto& key : *chosen.second) {
+            auto it = byKey.find(key);
+            if (it == byKey.end() || pacingList(*s, key) != chosenKey) continue;
+            paces = true;
+            double slowest = listShare;
+            for (PushKind k : {PushKind::KLine, PushKind::TimeShare, PushKind::Deals, PushKind::Book, PushKind::Snapshot})
+                if (const double share = shareOf(*s, k, key); share > 0 && share < slowest) slowest = share;
+            double& credit = s->tradeCredit[key];
+            credit = std::min(1.0, credit) + slowest / listShare;
+            if (credit < 1.0 - 1e-9) continue;
+            if (inStampedList(*s, key)) {
+                const Tape& t = tapeOf(*it->second, key);
+                if (t.lastMs / 1000 == std::max(t.lastMs, current().clock->nowMs()) / 1000) continue;
+            }
+            credit -= 1.0;
+            traded.emplace_back(it->second, trade(*it->second));
+        }
+        if (!paces) return;
+        std::string out = listFrames(chosen.first, rowsOf(*chosen.second), false);
+        ++pushesByKind[static_cast<std::size_t>(kind)];
+        for (const auto& row : traded) singleViews(out, s, *row.first, keyOf(*row.first), row.second);
+        // Every other list of the client that carries a traded row, whole.
+        for (const auto& h : s->held) {
+            if (h.first.size() < 2 || h.first[0] != 'L' || h.first == chosenKey || h.second.empty()) continue;
+            const PushKind other = listKind(h.first.substr(1));
+            if (rateOf(other) <= 0) continue;
+            const bool carries = std::any_of(traded.begin(), traded.end(),
+                                             [&](const auto& row) { return h.second.count(keyOf(*row.first)) > 0; });
+            if (!carries) continue;
+            out += listFrames(h.first.substr(1), rowsOf(h.second), false);
+            ++pushesByKind[static_cast<std::size_t>(other)];
+        }
+        send(s, std::move(out));
     }
 
     // Each client gets, per kind, the pushes its rate owes it since the rate was set (or the
@@ -1748,8 +1957,9 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures(const std::set<
             const std::string& key = impl->keys[index];
             Tape*& held = impl->tapeByIndex[index];
             if (!held) held = &impl->tapeOf(i, key);
-            Tape& t = *held;
-            impl->bringTo(t, ms, nullptr);
+            // On a copy: a reader moves no price that the clients' views were not pushed.
+            Tape t = *held;
+            impl->bringTo(t, std::max(t.lastMs, ms), nullptr);
             Figures f;
             f.preClose = static_cast<double>(t.preClose) / 1000.0;
             f.open = static_cast<double>(t.open) / 1000.0;
@@ -1786,7 +1996,8 @@ std::map<std::string, QuoteServer::Depth> QuoteServer::depths(const std::set<std
             const auto it = impl->byKey.find(key);
             if (it == impl->byKey.end()) continue;
             const Instrument& i = *it->second;
-            const Impl::Now n = impl->now(i, false);
+            Tape scratch;
+            const Impl::Now n = impl->peek(i, scratch);
             const Tape& t = *n.tape;
             Depth d;
             d.last = static_cast<double>(t.last) / 1000.0;

@@ -607,6 +607,117 @@ TEST(QuoteServerMarket, EveryPushedSnapshotAgreesWithTheBookAndTheDealsPushedBef
     server.stop();
 }
 
+// A stock's page under the run script's rates, the clock walking the path on: each trade reaches
+// every view of the stock together, so once its frames are in (the minute bar comes last) the
+// header, the newest deal, the time-share's last point and the bar's close read one price and
+// the book's best levels stand either side of it. Views pushed each on its own pace would read
+// the prices of different moments.
+TEST(QuoteServerMarket, EveryViewOfAStockReadsThePriceOfOneTradeAfterEachPush)
+{
+    QuoteServer server;
+    server.setClock(tradingClock());
+    for (const char* code : {"00700", "600000"}) {
+        SCOPED_TRACE(code);
+        const Universe::Instrument* listed = Universe::instance().find(std::string(), code);
+        ASSERT_NE(listed, nullptr);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading({4, 5, 6, 7, 8});
+        for (const char* kind : {"4", "5", "6", "7", "8"}) client.subscribe({{listed->exchange, code}}, kind);
+        ASSERT_TRUE(server.waitFor([&] {
+            for (int type : {4, 5, 6, 7, 8})
+                if (client.received(type) < 1) return false;
+            return true;
+        }));
+        const auto answers = client.kept().size();
+        const auto before = server.pushesSent(PushKind::KLine);
+        const struct {
+            PushKind kind;
+            int rate;
+        } rates[] = {{PushKind::Snapshot, 200}, {PushKind::Book, 100}, {PushKind::Deals, 100},
+                     {PushKind::KLine, 20}, {PushKind::TimeShare, 20}};
+        for (const auto& r : rates) server.setPushRate(r.kind, r.rate);
+        ASSERT_TRUE(server.waitFor([&] { return client.received(8) >= 41; }));
+        for (const auto& r : rates) server.setPushRate(r.kind, 0);
+        const auto sent = server.pushesSent(PushKind::KLine) - before;
+        ASSERT_TRUE(server.waitFor([&] { return client.received(8) >= sent + 1; }));
+
+        std::string header, deal, point, bidPrice, askPrice;
+        int looks = 0, faults = 0;
+        std::string firstFault;
+        std::set<std::string> prices;
+        const auto kept = client.kept();
+        for (std::size_t n = answers; n < kept.size(); ++n) {
+            const auto& [type, content] = kept[n];
+            if (type == 4) {
+                quotewire::PCBasiInfo m;
+                ASSERT_TRUE(m.ParseFromString(content));
+                header = m.basilastpx();
+            } else if (type == 5) {
+                quotewire::PCTimerInfo m;
+                ASSERT_TRUE(m.ParseFromString(content));
+                point = m.timerlastpx();
+            } else if (type == 6) {
+                quotewire::PCHandicapInfo m;
+                ASSERT_TRUE(m.ParseFromString(content));
+                ASSERT_GE(m.handicarrbidpricelevels_size(), 1);
+                ASSERT_GE(m.handicarrofferpricelevels_size(), 1);
+                bidPrice = m.handicarrbidpricelevels(0).price();
+                askPrice = m.handicarrofferpricelevels(0).price();
+            } else if (type == 7) {
+                quotewire::PCTrustInfoLst m;
+                ASSERT_TRUE(m.ParseFromString(content));
+                if (m.trustlst_size() > 0) deal = m.trustlst(m.trustlst_size() - 1).price();
+            } else {
+                quotewire::PCKlineInfo m;
+                ASSERT_TRUE(m.ParseFromString(content));
+                ++looks;
+                const std::string close = m.klineclosepx();
+                prices.insert(close);
+                const bool agree = header == close && deal == close && point == close &&
+                                   priceOf(bidPrice) < priceOf(close) && priceOf(close) < priceOf(askPrice);
+                faults += !agree;
+                if (!agree && firstFault.empty())
+                    firstFault = "bar " + close + ", header " + header + ", deal " + deal + ", time-share " + point +
+                                 ", book " + bidPrice + "/" + askPrice;
+            }
+        }
+        EXPECT_GE(looks, 40);
+        EXPECT_EQ(faults, 0) << "of " << looks << "; first: " << firstFault;
+        EXPECT_GE(prices.size(), 2u) << "the price stood still";
+    }
+    server.stop();
+}
+
+// The web's figures and the order server's books read the market at the clock's moment without
+// moving it: a stock's tape stays where its client's views were last pushed, so a price read
+// elsewhere never runs ahead of the header (nor does its time stamp).
+TEST(QuoteServerMarket, ReadingFiguresAndBooksMovesNoTape)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    const std::int64_t start = 1797386400000; // Wednesday 16 December 2026, 10:00 in Hong Kong
+    clock->set(start, false);
+    server.setClock(clock);
+    RawQuoteClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    client.startReading({4});
+    client.subscribe({{"HKEX", "00700"}}, "4");
+    ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1; }));
+    // The readers look twenty minutes on; then the clock is back where the header stands.
+    clock->set(start + 20 * 60 * 1000, false);
+    ASSERT_EQ(server.figures({"HKEX:00700"}).size(), 1u);
+    ASSERT_EQ(server.depths({"HKEX:00700"}).size(), 1u);
+    clock->set(start, false);
+    server.setPushRate(PushKind::Snapshot, 50);
+    ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 3; }));
+    server.setPushRate(PushKind::Snapshot, 0);
+    quotewire::PCBasiInfo pushed;
+    ASSERT_TRUE(pushed.ParseFromString(client.lastContent(4)));
+    EXPECT_EQ(pushed.basidatatimestamp(), "20261216100000") << "a reader moved the tape on";
+    server.stop();
+}
+
 // A client holding a long list besides a stock's page: the page's header still gets every
 // other snapshot push, so after each deal its price follows within two snapshot pushes rather
 // than after a round of the whole list.
@@ -841,8 +952,8 @@ TEST(QuoteServerMarket, StocksCarryTheirOwnCapitalAndSplitTheirVolume)
     server.stop();
 }
 
-// A warrant past its last trading day does not trade: no volume, no deals, its previous close
-// as its price, pushes or not; one on its last trading day still trades. A last trading day is
+// A warrant past its last trading day does not trade: no volume, no deals, no open, high or
+// low, its previous close as its price, pushes or not; one on its last trading day still trades. A last trading day is
 // a weekday.
 TEST(QuoteServerMarket, ExpiredWarrantsDoNotTrade)
 {
@@ -906,6 +1017,11 @@ TEST(QuoteServerMarket, ExpiredWarrantsDoNotTrade)
             EXPECT_DOUBLE_EQ(f.last, w->preClose);
             EXPECT_EQ(priceOf(s.basitotalvolumetrade()), 0.0);
             EXPECT_DOUBLE_EQ(priceOf(s.basilastpx()), w->preClose);
+            // No trade today: no open, high or low, rather than the previous close thrice.
+            EXPECT_EQ(priceOf(s.basiopenpx()), 0.0);
+            EXPECT_EQ(priceOf(s.basihighpx()), 0.0);
+            EXPECT_EQ(priceOf(s.basilowpx()), 0.0);
+            EXPECT_EQ(f.open + f.high + f.low, 0.0);
             EXPECT_EQ(s.basitimestatus(), "4");
             quotewire::PCTrustInfoLst deals;
             ASSERT_TRUE(deals.ParseFromString(client.lastContent(7)));

@@ -263,7 +263,9 @@ TEST(QuoteServer, StopWithPushesFlowingEndsWithinASecond)
     qsHoldEverything(stalled);
     qsHoldEverything(reader);
     qsAllRates(server, 1000);
-    ASSERT_TRUE(server.waitFor([&] { return reader.receivedAll() > 2000; }));
+    // The lists flow at the rate (their rows trade at most once a second, and the rows' single
+    // views go with those trades).
+    ASSERT_TRUE(server.waitFor([&] { return reader.receivedAll() > 1000; }, 20s));
     const auto from = std::chrono::steady_clock::now();
     server.stop();
     const auto took = std::chrono::steady_clock::now() - from;

@@ -882,9 +882,8 @@ Universe::Block Universe::blockTree(int version) const
     Block china = leaf("中概股", "China concept stocks");
     for (std::size_t s = 0; s < us.size(); s += 4) china.contracts.push_back(us[s]);
     america.children.push_back(std::move(china));
-    Block longName = leaf("全球领先的人工智能与云计算基础设施及半导体设备制造商精选组合板块",
-                          "Leading global artificial intelligence, cloud computing infrastructure and "
-                          "semiconductor equipment manufacturers, a selection of the largest listed names");
+    // A long block name, as a theme's can be, but a name, not a sentence.
+    Block longName = leaf("人工智能与云计算基础设施", "AI and cloud infrastructure");
     for (std::size_t s = 1; s < us.size(); s += 3) longName.contracts.push_back(us[s]);
     america.children.push_back(std::move(longName));
     america.children.push_back(leaf("新上市", "New listings")); // empty

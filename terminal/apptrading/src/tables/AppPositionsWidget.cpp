@@ -10,6 +10,7 @@
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/Utility.h>
+#include <SarvikBLL/HandOverTick.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <SarvikBLL/TickInner.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
@@ -225,7 +226,11 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
     m_pExportButton = new QPushButton(LTranslater::getTranstext(857), this);
 
     m_refreshTimer.setInterval(m_refreshInterval);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &AppPositionsWidget::onRefreshTimeout);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &AppPositionsWidget::onRefreshTick);
+    m_gridTick.setSingleShot(true);
+    // On the tick itself: a coarse timer could end a few ms off it.
+    m_gridTick.setTimerType(Qt::PreciseTimer);
+    connect(&m_gridTick, &QTimer::timeout, this, &AppPositionsWidget::onRefreshTimeout);
     m_queryGap.setSingleShot(true);
     m_queryGap.setInterval(1000);
     connect(&m_queryGap, &QTimer::timeout, this, &AppPositionsWidget::onQueryGapOver);
@@ -420,10 +425,12 @@ void AppPositionsWidget::setQueryIntervals(int gapMs, int answerLimitMs)
 void AppPositionsWidget::setTradeLogin(bool on)
 {
     m_bTradeLogin = on;
-    if (on)
+    if (on) {
         m_refreshTimer.start();
-    else
+    } else {
         m_refreshTimer.stop();
+        m_gridTick.stop();
+    }
 }
 
 void AppPositionsWidget::clearData()
@@ -797,6 +804,17 @@ void AppPositionsWidget::onQuoteResubscribed()
     m_resubscribeWanted = true;
     QV::RspInfoField info{};
     emit OMSTradeChannel::getInstance()->sigRespPositionList(info);
+}
+
+void AppPositionsWidget::onRefreshTick()
+{
+    if (m_polling) {
+        onRefreshTimeout();
+        return;
+    }
+    // A row's pushed price shows in the tick the watch list and the ticket show it, not on a
+    // phase of this timer's own (up to a tick apart: two prices of one stock on one screen).
+    if (!m_gridTick.isActive()) m_gridTick.start(HandOverTick::untilNextTick(HandOverTick::nowMs(), m_refreshInterval));
 }
 
 void AppPositionsWidget::onRefreshTimeout()

@@ -4,6 +4,7 @@
 
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikBLL/TradePositionNodeData.h>
+#include <SarvikChartLib/RefreshPacer.h>
 
 #include <QFont>
 #include <QHash>
@@ -57,6 +58,9 @@ public:
         std::function<void(const std::vector<Market::Quote::InstrumentKey>&)> subscribe;
         std::function<void()> unsubscribe;
     };
+
+    // The price tick while prices are pushed: the interval the pacers of pushes hand over at.
+    static constexpr int kPushTickMs = RefreshPacer::kDefaultIntervalMs;
 
     explicit AppPositionsWidget(QWidget* parent = nullptr);
     ~AppPositionsWidget() override;
@@ -126,6 +130,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // m_refreshTimer's tick: polled at once, pushed prices at the grid's next tick.
+    void onRefreshTick();
     void setUpHeader();
     void saveWidths();
     void refreshTable();
@@ -172,8 +178,11 @@ private:
     StockSearch m_selectedStock;
     bool m_bAllRatesKnown = true;
     QTimer m_refreshTimer;
-    int m_refreshInterval = 1000;
-    int m_pushInterval = 1000;
+    // A price tick waits for the hand-over grid's next tick, where the other views of a pushed
+    // instrument (the watch list beside the table, the ticket) take the same push.
+    QTimer m_gridTick;
+    int m_refreshInterval = kPushTickMs;
+    int m_pushInterval = kPushTickMs;
     int m_pollInterval = 5000;
     bool m_polling = false; // more positions than the centre pushes: ask for fresh data instead
     std::atomic<bool> m_bPriceChanged{false};

@@ -295,6 +295,8 @@ void TradeWidget::initConnections()
     });
     connect(m_loanButton, &QPushButton::clicked, this, [this](bool checked) { emit sigShowStockLoan(m_stock, checked); });
     connect(m_ladder, &MiniStockSellOrBuyWidget::sigFollowPrice, this, [this](double p) { LastPriceChanged(p); });
+    // The price step beside the price entry follows the last price while no price is entered.
+    connect(m_ladder, &MiniStockSellOrBuyWidget::sigLastShown, this, [this] { update(); });
     connect(m_ladder, &MiniStockSellOrBuyWidget::sigPriceChanged, this, [this](double price) {
         if (!m_priceLine->isEnabled() || !m_priceLine->isOkEnabled()) return;
         resetPriceKind();
@@ -603,7 +605,8 @@ void TradeWidget::paintFields(QPainter* painter, bool full)
     if (!full) return;
     const int stepLine = m_priceLine->geometry().bottom() + 5 + sm.ascent();
     painter->drawText(column, stepLine, t(565) + QStringLiteral("  "));
-    const QString step = m_stock.currency != 0 ? m_spreadText + m_currencyName : m_spreadText;
+    const QString stepText = spreadText();
+    const QString step = m_stock.currency != 0 ? stepText + m_currencyName : stepText;
     painter->drawText(m_numWidget->geometry().right() - sm.horizontalAdvance(step), stepLine, step);
     const int lotLine = m_numWidget->geometry().bottom() + 5 + sm.ascent();
     const QString lot = m_stock.instrumentType == 0x20000

@@ -157,8 +157,10 @@ public:
     qint64 position() const { return m_position; }
     bool positionKnown() const { return m_positionKnown; }
     const reqOrderdata& lastOrder() const { return m_lastOrder; }
-    // The price step as the ticket shows it ("--" without one).
-    const QString& spreadText() const { return m_spreadText; }
+    // The price step as the ticket shows it ("--" without one): the instrument's tick rule at
+    // the price being entered, or at the last price while none is (a market order, a price not
+    // typed yet), so the ticket, the condition window and the change window of one stock agree.
+    QString spreadText() const;
     // Orders this ticket sent that the order system has not reported yet.
     int unansweredOrders() const { return m_unanswered.size(); }
     // The line under the order buttons: this ticket's orders still awaiting the order system's
@@ -291,7 +293,6 @@ protected:
     bool m_preTradeWatched = false;
     bool m_marginAccount = false;
     int m_loanKind = 1;
-    QString m_spreadText = QStringLiteral("--");
     QString m_currencyName;
     QString m_conditionOrderId;
     QString m_typeText;

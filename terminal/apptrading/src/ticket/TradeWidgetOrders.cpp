@@ -174,12 +174,13 @@ void TradeWidget::slotSell()
 bool TradeWidget::checkPriceStep()
 {
     // Without a step (beyond the last band) there is no grid to be off.
-    if (showsMarketPrice() || m_spreadText == QLatin1String("--") || m_priceLine->isPriceOnGrid()) return true;
+    const QString step = spreadText();
+    if (showsMarketPrice() || step == QLatin1String("--") || m_priceLine->isPriceOnGrid()) return true;
     // Off the step: the trader is asked, and may still send it.
     const QString text = t(962)
                              .arg(m_stock.name,
                                   QStringLiteral("%1.%2").arg(m_stock.code, Utility::exchangeIntToShortName(m_stock.exchange)),
-                                  m_spreadText, m_priceLine->getLText());
+                                  step, m_priceLine->getLText());
     return askPriceStep && askPriceStep(text);
 }
 

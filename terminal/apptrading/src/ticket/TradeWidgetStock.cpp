@@ -372,14 +372,27 @@ void TradeWidget::onPresetChosen(const QString& text)
     updateAmountTip(true);
 }
 
-void TradeWidget::onPriceDataChanged(double value, int precision)
+QString TradeWidget::spreadText() const
 {
-    if (!showsMarketPrice()) {
-        m_enteredPrice = value;
-        const double step = m_priceLine->rule().step(value, 1, m_priceLine->m_spread);
-        m_spreadText = Utility::isEqualnumber(step, 0) ? QStringLiteral("--")
-                                                        : QString::number(step, 'f', qMax(0, precision));
-    }
+    const double entered = showsMarketPrice() ? 0.0 : PriceEntryCore::readNumber(m_priceLine->getLText());
+    // The last price the ladder shows, else the last one followed.
+    const double shown = PriceEntryCore::readNumber(m_ladder->lastPriceText());
+    const double at = entered > 0 ? entered : shown > 0 ? shown : m_lastPrice;
+    if (!(at > 0)) return QStringLiteral("--");
+    const double step = m_priceLine->rule().step(at, 1, m_priceLine->m_spread);
+    if (!(step > 0)) return QStringLiteral("--");
+    // The decimals of a price there, or more where the step is finer.
+    int decimals = qMax(0, m_priceLine->rule().precision(at, m_priceLine->m_precision, step));
+    const std::int64_t units = PriceTickRule::toUnits(step);
+    int needed = PriceTickRule::kScaleDecimals;
+    for (std::int64_t u = units; needed > 0 && u % 10 == 0; u /= 10) --needed;
+    decimals = qMax(decimals, needed);
+    return QString::number(step, 'f', decimals);
+}
+
+void TradeWidget::onPriceDataChanged(double value, int)
+{
+    if (!showsMarketPrice()) m_enteredPrice = value;
     if (m_priceLine->hasLFocus()) updateAmountTip(false);
     priceChanged();
 }

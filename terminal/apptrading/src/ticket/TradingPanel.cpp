@@ -155,7 +155,7 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
         if (apply) m_priceLine->setPrice(price);
     });
     connect(m_ladder, &MiniStockSellOrBuyWidget::sigStopLimit, this, [this](double value, bool add) {
-        const double spread = m_spreadText.toDouble();
+        const double spread = spreadText().toDouble();
         m_priceLine->setPrice(add ? spread + value : value - spread);
     });
 }

@@ -9,9 +9,14 @@ SARVIKBLL_API void Init();
 SARVIKBLL_API void Uninit();
 // Ends the web session within limitMs however the server fares (a frozen one included): the
 // logout runs on a thread of its own, whose new connection takes these limits. Uninit does it
-// with kEndLogoutLimitMs, so that the program's end never waits the calls' usual limit.
+// with kEndLogoutLimitMs, so that the program's end never waits the calls' usual limit; after
+// endWebSession there is nothing left to send.
 SARVIKBLL_API void logOutWithin(int limitMs);
-constexpr int kEndLogoutLimitMs = 3000;
+constexpr int kEndLogoutLimitMs = 2000;
+// The program's end of its web work: the logout within kEndLogoutLimitMs, then every web call
+// and download still under way is given up and later ones fail at once, so that what ends
+// after it (pages, their pools and threads) waits for no server that holds its answers.
+SARVIKBLL_API void endWebSession();
 // Loads the language file that "app.ini" names (English when the system is, else Chinese).
 SARVIKBLL_API void reLoadTranster();
 } // namespace SarvikBLL

@@ -39,6 +39,9 @@ public:
     void getCurrentMap(const KLineSendData& request, QMap<QDateTime, KLineData>& bars);
     void getTarget(const KLineSendData& request, TargetTypeEnum kind, QList<MapTargetData>& out);
     void getRpcDyTimeChanged(const KLineSendData& request, int count, QList<QDateTime>& times);
+    // A change of an instrument's bars is handed over once until the page takes it: the page
+    // calls this first with what the signal said and gets the greatest count raised meanwhile.
+    int takeDataCenterDy(const KLineSendData& pushed, int count);
     void stockKLineTypeChanged(KLineSendDataType type);
     void unSubKLineData();
 
@@ -74,6 +77,10 @@ private:
     int m_volumeDivisor = 1;
     // K-line subscriptions taken by this channel's loads, by instrument.
     std::map<IQuoteDataCenter::Key, int> m_held;
+    // Changes handed over and not yet taken, by instrument, with the greatest count raised:
+    // pushes and snapshots come far faster than a chart redraws, and queue no more than one.
+    std::mutex m_dyMutex;
+    std::map<IQuoteDataCenter::Key, int> m_dyPending;
     boost::signals2::scoped_connection m_klineConnection;
     // The indicators of the series shown, kept so that a window change or a pushed bar does
     // not compute every bar again. The page thread's getTarget is its only user.

@@ -475,8 +475,10 @@ void StockDataCenter::loadRelatedData(RelatedMap& map, RTdata& row, const Market
     row.texts[3] = QString::number(r.getInt(761));
     row.texts[4] = QString::fromStdString(r.getText(kRelatedTextAt, kRelatedTextRoom));
     row.texts[8] = QString::number(r.getInt(184));
-    row.texts[9] = fixed(r.getDouble(386));
-    row.texts[11] = fixed(r.getDouble(280));
+    // The share of the issue outstanding is a percentage; a warrant has no call price (only a
+    // bull or bear contract is called), so its 0 reads "--", not as a price of 0.000.
+    row.texts[9] = fixed(r.getDouble(386)) + QLatin1Char('%');
+    row.texts[11] = Utility::doubleToQString(r.getDouble(280), 3);
     row.texts[13] = QString::number(r.getInt(288));
     row.texts[16] = LTranslater::getTranstext(text);
     std::int64_t big;

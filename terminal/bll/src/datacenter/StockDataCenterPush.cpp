@@ -85,6 +85,15 @@ void StockDataCenter::disConnectSlot()
 
 // --- Snapshots and books ------------------------------------------------------------------------
 
+// A snapshot that moved today's bars of a chart is announced as a K-line change of the newest
+// bar, so the chart redraws with the header.
+void StockDataCenter::quoteIntoTodayBars(StockInformation& m, const Key& key)
+{
+    if (!m.quoteIntoTodayBars()) return;
+    Key k = key;
+    todayKLineReady(k, 1);
+}
+
 bool StockDataCenter::tradeFilter(const Key& key)
 {
     if (m_currentModel != kTradeModel) return false;
@@ -101,6 +110,7 @@ void StockDataCenter::tcpSubSnapshotL1(Market::QuoteDef::L1TickEx* tick)
     const auto m = getStock(tick->key);
     if (!m) return;
     m->updateSnapShotL1(tick);
+    quoteIntoTodayBars(*m, tick->key);
     ExtQuote q;
     imageOf(*m, m->getQuoteSnap(), q);
     if (m_currentModel != kTradeModel) sigSnapshot(q);
@@ -114,6 +124,7 @@ void StockDataCenter::tcpSubSnapshotL2(Market::QuoteDef::L2TickEx* tick)
     if (!m) return;
     clampLevels(*tick);
     m->updateSnapShotL2(tick);
+    quoteIntoTodayBars(*m, tick->key);
     ExtQuote q;
     imageOf(*m, m->getQuoteSnap(), q);
     if (m_currentModel != kTradeModel) sigSnapshot(q);
@@ -338,6 +349,7 @@ void StockDataCenter::brokerSubTick(Market::QuoteDef::L1TickEx* tick)
     const auto m = getStock(tick->key);
     if (!m) return;
     m->updateSnapShotL1(tick);
+    quoteIntoTodayBars(*m, tick->key);
     ExtQuote q;
     imageOf(*m, m->getQuoteSnap(), q);
     sigTradeSnapshot(q);

@@ -509,6 +509,7 @@ void StockDataCenter::disposeRespGetSnapshotList(const Market::QuoteDef::RespGet
         ExtQuote q;
         if (m) {
             m->updateSnapSimple(r);
+            quoteIntoTodayBars(*m, r.key);
             q.info = m->getInstrumentInfo();
             q.tick = *m->getQuoteSnap();
         } else {

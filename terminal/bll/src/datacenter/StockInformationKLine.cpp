@@ -218,6 +218,61 @@ void StockInformation::updateTodyKLine1(int count, const KLine* bars)
     updateDayKLineLocked();
     updateWeekMonthLocked(KLineWeek);
     updateWeekMonthLocked(KLineMonth);
+    // A minute bar carries the last price of its own moment, which the snapshot shown in the
+    // header may have passed: the bar built from it takes the snapshot's again.
+    quoteIntoTodayBarsLocked();
+}
+
+bool StockInformation::quoteIntoTodayBars()
+{
+    std::unique_lock<std::shared_mutex> lock(m_klineLock);
+    if (!quoteIntoTodayBarsLocked()) return false;
+    markKLineWrite();
+    return true;
+}
+
+bool StockInformation::quoteIntoTodayBarsLocked()
+{
+    // Most instruments a list pushes have no chart: they cost a look at the store.
+    if (klineStore.empty()) return false;
+    const boost::shared_ptr<TickInner> snap = getQuoteSnap();
+    if (!snap || snap->date <= 0 || !(snap->last > 0)) return false;
+    const QDate quoteDay = dateFromInt(snap->date);
+    if (!quoteDay.isValid()) return false;
+    const double adjust = adjustFactor();
+    bool changed = false;
+    for (int kind : kAdjustKinds) {
+        const double factor = kind == 1 ? adjust : 1.0;
+        const auto price = [factor](double p) { return static_cast<float>(p * factor); };
+        const float last = price(snap->last);
+        for (int period : {KLineDay, KLineWeek, KLineMonth}) {
+            auto series = klineStore.find(KLineSendDataKey{kind, period});
+            if (series == klineStore.end() || series->second.empty()) continue;
+            KLineSeries& s = series->second;
+            auto newest = std::prev(s.end());
+            KlineInner& b = newest->second;
+            const QDate barDay = dateFromInt(b.date);
+            KlineInner was = b;
+            if (period == KLineDay) {
+                // Today's bar is the day's figures the quote gives.
+                if (b.date != snap->date) continue;
+                if (snap->open > 0) b.open = price(snap->open);
+                b.high = snap->high > 0 ? std::max(price(snap->high), last) : std::max(b.high, last);
+                b.low = snap->low > 0 ? std::min(price(snap->low), last) : std::min(b.low, last);
+            } else {
+                // The current week's or month's bar holds other days too: today's range widens it.
+                if (!barDay.isValid() || quoteDay < barDay || !samePeriod(period, barDay, quoteDay)) continue;
+                b.high = std::max(b.high, snap->high > 0 ? std::max(price(snap->high), last) : last);
+                b.low = std::min(b.low, snap->low > 0 ? std::min(price(snap->low), last) : last);
+            }
+            b.close = last;
+            if (b.open == was.open && b.high == was.high && b.low == was.low && b.close == was.close) continue;
+            if (newest == s.begin()) b.rateText = QStringLiteral("0.00%");
+            else setChangeText(s, newest);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void StockInformation::updateM1KLineLocked(const std::vector<KLine>& bars)
@@ -452,6 +507,8 @@ void StockInformation::getKLineListTime(const KLineSendData& q, QList<QDateTime>
                 times.append(b.time);
                 s[keyOf(b.time)] = b;
             }
+            // The history's bar of today is as old as the answer; the quote held is newer.
+            if (!rows.isEmpty()) quoteIntoTodayBarsLocked();
             if (periodBars && !rows.isEmpty()) {
                 // The history's bar of the current period holds the days before today, and
                 // today's minutes as far as they were when it was asked: today is split off.
@@ -478,6 +535,7 @@ void StockInformation::getKLineListTime(const KLineSendData& q, QList<QDateTime>
                     (q.type == KLineWeek ? weekBaseVolume : monthBaseVolume) = days.volume;
                     (q.type == KLineWeek ? weekBaseAmount : monthBaseAmount) = days.amount;
                     updatePeriodBarLocked(q.stockRight, q.type);
+                    quoteIntoTodayBarsLocked();
                 }
             }
         }
@@ -519,6 +577,7 @@ void StockInformation::getKLineListTime(const KLineSendData& q, QList<QDateTime>
                 (q.type == KLineWeek ? weekBaseVolume : monthBaseVolume) = days.volume;
                 (q.type == KLineWeek ? weekBaseAmount : monthBaseAmount) = days.amount;
                 updatePeriodBarLocked(q.stockRight, q.type);
+                quoteIntoTodayBarsLocked();
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <SarvikBLL/SettingSingleton.h>
 
 #include <QV/Base/Common/Log.h>
+#include <SarvikCore/WebBasisAPI.h>
 #include <SarvikCore/WebBasisSettings.h>
 #include <SharedGlobals/LTranslater.h>
 
@@ -33,10 +34,17 @@ void Uninit()
     logOutWithin(kEndLogoutLimitMs);
 }
 
+void endWebSession()
+{
+    logOutWithin(kEndLogoutLimitMs);
+    WebBasisAPI::abandonTransfers();
+}
+
 void logOutWithin(int limitMs)
 {
     IWebServices* web = IWebServices::instance();
-    if (!web) return;
+    // Given up already: the logout was the last call sent.
+    if (!web || WebBasisAPI::transfersAbandoned()) return;
     // A kept connection keeps the limits it was made with: a thread of its own makes a new one.
     const WebBasisSettings::Limits kept = WebBasisSettings::limits();
     WebBasisSettings::Limits bounded = kept;

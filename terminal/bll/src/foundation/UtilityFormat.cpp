@@ -324,7 +324,9 @@ QString Utility::valumeToString(Market::Quote::Exchange exchange, qint64 v, int 
     char buf[NumberText::kBufferSize + 32];
     int n = volumeText(exchange, v, buf);
     if (n < 0) return QString(); // not reached: the scaled values are small and positive
-    if (!withCount) return QString::fromLatin1(buf, n);
+    // A venue that sends no order counts (the US markets, options) leaves them 0: the level
+    // then shows its volume alone, not "( 0)" beside it.
+    if (!withCount || count <= 0) return QString::fromLatin1(buf, n);
     // "text (count)", the count right-aligned in 4 places.
     char digits[NumberText::kBufferSize];
     const int d = NumberText::integer(count, digits);

@@ -172,11 +172,12 @@ void DishChannel::calendarItems(const ResponseJsonTemplate<ReceiveNomalHeader, R
         const QString two = QStringLiteral("  ");
         if (event.notce_type == QStringLiteral("除权除息")) {
             QString line = event.event_date_str + two;
+            // English words after a bracket take a space ("(ET) Dividend"); Chinese runs on.
+            const QString closing = english ? QStringLiteral(") ") : QStringLiteral(")");
             if (us)
-                line += QLatin1Char('(') + usNote + (near ? QLatin1Char(' ') + dayWord : QString()) + QLatin1Char(')') +
-                        event.contnt;
+                line += QLatin1Char('(') + usNote + (near ? QLatin1Char(' ') + dayWord : QString()) + closing + event.contnt;
             else
-                line += near ? QLatin1Char('(') + dayWord + QLatin1Char(')') + event.contnt : event.contnt;
+                line += near ? QLatin1Char('(') + dayWord + closing + event.contnt : event.contnt;
             items.append({LTranslater::getTranstext(932) + QStringLiteral(": "), line});
         } else if (event.notce_type == QStringLiteral("财报")) {
             QString line = event.event_date_str + two;

@@ -8,9 +8,9 @@
 
 #include <functional>
 
-// Paces a channel's hand-overs on its own thread: a hand-over asked within the interval of the
-// last one waits for the shared tick that follows it (HandOverTick), when `onDue`
-// runs. Lives and is used on the thread of its parent (a child of it, it moves with it).
+// Paces a channel's hand-overs on its own thread: a hand-over asked within a few intervals of the
+// last one (HandOverTick::kQuietIntervals) waits for the shared tick that follows it, when
+// `onDue` runs. Lives and is used on the thread of its parent (a child of it, it moves with it).
 class HandOverPacer {
 public:
     HandOverPacer(QObject* parent, int intervalMs, std::function<void()> onDue)
@@ -27,7 +27,7 @@ public:
     bool mustWait(bool force)
     {
         const qint64 now = HandOverTick::nowMs();
-        if (force || interval <= 0 || !handed || now - last >= interval) {
+        if (force || interval <= 0 || !handed || HandOverTick::quietSince(now, last, interval)) {
             timer->stop();
             return false;
         }
@@ -39,7 +39,10 @@ public:
                                  Qt::DirectConnection);
                 stopsWithThread = true;
             }
-            timer->start(HandOverTick::waitAfter(now, last, interval));
+            // Within the interval: its closing tick; after it (a stream a little slower than the
+            // interval), the grid's next tick.
+            timer->start(now - last < interval ? HandOverTick::waitAfter(now, last, interval)
+                                               : HandOverTick::untilNextTick(now, interval));
         }
         return true;
     }

@@ -128,10 +128,28 @@ void StockKLineChannel::threarHandle(const void* buffer, unsigned size)
 
 void StockKLineChannel::onStockKlineChange(const IQuoteDataCenter::Key& key, int count)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_dyMutex);
+        const auto pending = m_dyPending.try_emplace(key, count);
+        if (!pending.second) {
+            pending.first->second = std::max(pending.first->second, count);
+            return;
+        }
+    }
     KLineSendData pushed;
     pushed.code = QString::fromUtf8(key.code, int(strnlen(key.code, sizeof key.code)));
     pushed.exchange = key.exchange;
     emit sendDataCenterDy(pushed, count);
+}
+
+int StockKLineChannel::takeDataCenterDy(const KLineSendData& pushed, int count)
+{
+    std::lock_guard<std::mutex> lock(m_dyMutex);
+    const auto pending = m_dyPending.find(Utility::convertKey(pushed.code, pushed.exchange));
+    if (pending == m_dyPending.end()) return count;
+    count = std::max(count, pending->second);
+    m_dyPending.erase(pending);
+    return count;
 }
 
 void StockKLineChannel::getRpcDyTimeChanged(const KLineSendData& request, int count, QList<QDateTime>& times)

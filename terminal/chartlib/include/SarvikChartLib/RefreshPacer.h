@@ -3,13 +3,15 @@
 #include <SarvikChartLib/SarvikChartLibExport.h>
 
 #include <QObject>
+#include <QtGlobal>
 
 #include <functional>
 
 class QTimer;
 
-// Paces a panel's refreshes under a stream of pushes: the first request after a quiet spell
-// refreshes at once, later ones within the interval are folded into one refresh at its end,
+// Paces a panel's refreshes under a stream of pushes: the first request after a quiet spell (a few
+// intervals, HandOverTick::kQuietIntervals) refreshes at once, later ones are folded into one
+// refresh at the end of the interval or the grid's next tick,
 // so the panel refreshes at most once an interval and always ends on the last state. An
 // interval ends on the tick the channels' hand-overs share (the first at least half an interval
 // after its start), so panels and channels fed by one push keep one phase.
@@ -37,9 +39,12 @@ public:
 private:
     void onInterval();
     void openInterval();
+    void run();
 
     std::function<void()> refresh;
     QTimer* pace = nullptr;
     bool dirty = false;
+    bool refreshed = false;
+    qint64 lastRefreshMs = 0;
     int intervalMs;
 };

@@ -34,7 +34,16 @@ public:
     // for any other failure. Lets a caller say why, where status only says that it failed.
     static int lastPostError();
 
+    // Gives up every post and download under way at once (their callers see a failed exchange,
+    // as of a server that went away) and fails every later one at once, for the rest of the
+    // process: the program's end never waits for a server that holds its answers.
+    static void abandonTransfers();
+    static bool transfersAbandoned();
+
 private:
+    // Transfers go again after abandonTransfers (a test's next case in the same process).
+    static void resumeTransfers();
+
     template <typename Tag>
     friend struct WebBasisAccess;
 

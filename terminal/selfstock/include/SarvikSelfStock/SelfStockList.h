@@ -143,6 +143,9 @@ private:
 
     // At most one queued row refresh is pending, whatever the push rate.
     std::atomic<bool> m_refreshQueued{false};
+    // The queued refresh runs at the next tick of the hand-over grid, where the other views of
+    // the pushed stocks (the positions beside the list, a header, a ticket) take the same push.
+    QTimer m_gridTick;
     // Stocks whose removal is on its way to the web service.
     QSet<QString> m_deletePending;
     std::unique_ptr<SelfStockLinks> m_links;

@@ -198,6 +198,7 @@ bool KLineMainController::newsChanged(const QString& key) const
 
 void KLineMainController::getDataCenterDy(KLineSendData request, int count)
 {
+    count = channel->takeDataCenterDy(request, count);
     if (!hasCode() || request.code != currentStock.code || request.exchange != currentStock.exchange) return;
     KLineSendData r = baseRequest();
     r.startTime = requestTime;

@@ -30,10 +30,10 @@ void NewsListDelgate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (wide) {
         const QString bullet = index.data(NewsListViewModel::BulletRole).toString();
         painter->drawText(QRect(x + 5, y, fm.horizontalAdvance(bullet), lineHeight), align, bullet);
-        painter->drawText(QRect(x + 20, y, TitleWidth, lineHeight), align,
-                          fm.elidedText(titleText, Qt::ElideRight, TitleWidth));
+        const int title = titleWidth();
+        painter->drawText(QRect(x + 20, y, title, lineHeight), align, fm.elidedText(titleText, Qt::ElideRight, title));
         const QString date = index.data(NewsListViewModel::ShortDateRole).toString();
-        painter->drawText(QRect(x + 250, y, fm.horizontalAdvance(date) + 5, lineHeight), align, date);
+        painter->drawText(QRect(x + column - 50, y, fm.horizontalAdvance(date) + 5, lineHeight), align, date);
         painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), QColor(38, 43, 46));
     } else {
         const QString date = index.data(NewsListViewModel::LongDateRole).toString();
@@ -47,7 +47,15 @@ void NewsListDelgate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 QSize NewsListDelgate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!index.isValid()) return {};
-    return wide ? QSize(300, 30) : QSize(option.rect.width(), 32);
+    return wide ? QSize(column, 30) : QSize(option.rect.width(), 32);
+}
+
+void NewsListDelgate::setColumnWidth(int width)
+{
+    width = qMax(300, width);
+    if (width == column) return;
+    column = width;
+    emit sizeHintChanged(QModelIndex());
 }
 
 bool NewsListDelgate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -58,7 +66,7 @@ bool NewsListDelgate::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
     QFont font;
     font.setPointSize(10);
     const QString titleText = index.data(NewsListViewModel::TitleRole).toString();
-    if (QFontMetrics(font).horizontalAdvance(titleText) > TitleWidth)
+    if (QFontMetrics(font).horizontalAdvance(titleText) > titleWidth())
         QToolTip::showText(event->globalPos(), titleText, view);
     else
         QToolTip::hideText();

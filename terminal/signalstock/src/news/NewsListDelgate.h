@@ -17,7 +17,14 @@ public:
                    const QModelIndex& index) override;
 
     bool isWide() const { return wide; }
+    // The wide form's column width: at least 300, widened by its view so that whole columns
+    // fill the view and no column stands cut at its right edge.
+    void setColumnWidth(int width);
+    int columnWidth() const { return column; }
+    // The title's room in a wide column (224 in a column of 300).
+    int titleWidth() const { return column - (300 - TitleWidth); }
 
 private:
     bool wide;
+    int column = 300;
 };

@@ -15,6 +15,7 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QThread>
@@ -55,6 +56,19 @@ NewsListView::NewsListView(QWidget* parent, NewsController* given) : QWidget(par
     grid->setSpacing(0);
     grid->addWidget(listView, 0, 0);
     connect(listView, &QAbstractItemView::doubleClicked, this, &NewsListView::onDoubleClicked);
+    listView->viewport()->installEventFilter(this);
+}
+
+bool NewsListView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Whole columns across the view: a column cut at the right edge would cut its titles
+    // without an ellipsis and hide their dates.
+    if (watched == listView->viewport() && event->type() == QEvent::Resize) {
+        const int width = listView->viewport()->width();
+        const int columns = qMax(1, width / 300);
+        delegate->setColumnWidth(width / columns);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 NewsListView::~NewsListView()

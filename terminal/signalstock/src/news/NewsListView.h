@@ -49,6 +49,9 @@ signals:
     void getNews(const QString& code, int exchange);
     void getStatus(quint64 ticket, const QString& code, const QString& webExchange);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onNewsChanged(const QString& key);
     void onStatusReady(quint64 ticket, const QString& code, int exchange);

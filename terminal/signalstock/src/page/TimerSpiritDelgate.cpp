@@ -2,6 +2,8 @@
 
 #include "TimerSpiritModel.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -36,8 +38,9 @@ void TimerSpiritDelgate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     const int w = r.width();
     const QFontMetrics fm(font);
-    painter->drawText(QRect(r.x() + leftMargin, r.y(), codeWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      index.data(TimerSpiritModel::CodeRole).toString());
+    const QString code = index.data(TimerSpiritModel::CodeRole).toString();
+    const int codeWidth = codeColumnWidth(code);
+    painter->drawText(QRect(r.x() + leftMargin, r.y(), codeWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter, code);
     const int nameWidth = w - columnGap - leftMargin - exchangeWidth - codeWidth;
     if (nameWidth > 0) {
         const QString name = fm.elidedText(index.data(TimerSpiritModel::NameRole).toString(), Qt::ElideRight, nameWidth);
@@ -51,6 +54,12 @@ void TimerSpiritDelgate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawText(QRect(left, r.y(), std::max(0, right - left + 1), r.height()), Qt::AlignRight | Qt::AlignVCenter,
                       exchange);
     painter->restore();
+}
+
+int TimerSpiritDelgate::codeColumnWidth(const QString& code) const
+{
+    // A code is never cut: option codes run to twenty characters and differ only at their end.
+    return std::max(codeWidth, QFontMetrics(font).horizontalAdvance(code));
 }
 
 QSize TimerSpiritDelgate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -5,7 +5,7 @@
 #include <QPen>
 #include <QStyledItemDelegate>
 
-// Paints one picker row: code, name (elided) and the exchange on the right, 26 pixels high.
+// Paints one picker row: code (whole), name (elided) and the exchange on the right, 26 pixels high.
 // GUI thread.
 class TimerSpiritDelgate : public QStyledItemDelegate {
     Q_OBJECT
@@ -14,6 +14,10 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The code column of a row: the common width, or the whole code where it is longer (the
+    // name then gets what is left).
+    int codeColumnWidth(const QString& code) const;
+    const QFont& paintFont() const { return font; }
 
 signals:
     void pressed(QModelIndex index);

@@ -19,6 +19,7 @@
 namespace {
 constexpr int PopupWidth = 250;
 constexpr int PopupHeight = 310;
+constexpr int kMaxTyped = 32;
 }  // namespace
 
 TimerSpiritWindow::TimerSpiritWindow(QWidget* parent) : QWidget(parent)
@@ -31,7 +32,8 @@ TimerSpiritWindow::TimerSpiritWindow(QWidget* parent) : QWidget(parent)
     closeBtn->setObjectName(QStringLiteral("closeBtn"));
     edit = new TimerSpiritEdline(this);
     edit->setStyleSheet(QStringLiteral("background-color:#383f45"));
-    edit->setMaxLength(15);
+    // Room for the longest code (a US option's, 21 characters) and a long English name.
+    edit->setMaxLength(kMaxTyped);
     edit->setFocusPolicy(Qt::StrongFocus);
     edit->setFixedWidth(PopupWidth - 8);
     list = new TimerSpiritListView(this);

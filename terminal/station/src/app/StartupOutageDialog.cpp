@@ -25,8 +25,6 @@ StartupOutageDialog::StartupOutageDialog(const QString& failure, Attempt attempt
       m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("startupOutage"));
-    setWindowTitle(text(kTextTitle));
-    setTitle(text(kTextTitle), Qt::AlignLeft | Qt::AlignVCenter);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 15, 20, 15);
@@ -57,7 +55,19 @@ StartupOutageDialog::StartupOutageDialog(const QString& failure, Attempt attempt
     connect(m_timer, &QTimer::timeout, this, &StartupOutageDialog::tryAgain);
     connect(m_retry, &QPushButton::clicked, this, &StartupOutageDialog::tryAgain);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
-    showFailure(failure);
+    if (failure.isEmpty()) {
+        // The start-up's first try: nothing failed yet.
+        setTitles(kTextStarting);
+        tryAgain();
+    } else {
+        showFailure(failure);
+    }
+}
+
+void StartupOutageDialog::setTitles(int n)
+{
+    setWindowTitle(text(n));
+    setTitle(text(n), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 StartupOutageDialog::~StartupOutageDialog()
@@ -74,11 +84,28 @@ void StartupOutageDialog::done(int result)
 {
     m_closed = true;
     m_timer->stop();
+    // Closed during a try (Exit, the program ends): its calls are given up, not waited out.
+    if (m_worker && result != Accepted && m_abort) m_abort();
     BaseDialog::done(result);
 }
 
 int StartupOutageDialog::exec()
 {
+    if (m_worker && !m_failed && !m_closed) {
+        // A first try that ends soon shows no window at all.
+        QEventLoop quiet;
+        QTimer limit;
+        limit.setSingleShot(true);
+        connect(&limit, &QTimer::timeout, &quiet, &QEventLoop::quit);
+        connect(this, &StartupOutageDialog::tryEnded, &quiet, &QEventLoop::quit);
+        connect(this, &QDialog::finished, &quiet, &QEventLoop::quit);
+        limit.start(kQuietMs);
+        quiet.exec();
+        if (m_closed) {
+            while (m_worker) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            return result();
+        }
+    }
     m_closed = false;
     const int result = BaseDialog::exec();
     // The window is gone; the try's end comes as an event, so the thread stays live meanwhile.
@@ -88,6 +115,8 @@ int StartupOutageDialog::exec()
 
 void StartupOutageDialog::showFailure(const QString& failure)
 {
+    if (!m_failed) setTitles(kTextTitle);
+    m_failed = true;
     m_message->setText(text(kTextCannotStart).arg(failure).arg((m_retryMs + 999) / 1000));
     m_retry->setEnabled(true);
     // "Every n seconds" from try to try: the time the last try took counts.
@@ -100,7 +129,9 @@ void StartupOutageDialog::tryAgain()
     if (m_worker || !m_attempt) return;
     m_timer->stop();
     m_retry->setEnabled(false);
-    m_message->setText(text(kTextTrying));
+    // What failed stays readable while the next try runs: a try a silent server holds for
+    // the whole interval would otherwise never let it be seen.
+    m_message->setText(m_failed ? m_message->text() + QLatin1Char('\n') + text(kTextTrying) : text(kTextTrying));
     m_sinceTry.start();
     auto result = std::make_shared<QString>();
     Attempt attempt = m_attempt;
@@ -109,6 +140,7 @@ void StartupOutageDialog::tryAgain()
         waitForTry();
         // Closed meanwhile: the outcome of the try no longer matters.
         if (!m_closed) tried(*result);
+        emit tryEnded();
     });
     m_worker->start();
 }

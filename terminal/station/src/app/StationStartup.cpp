@@ -156,17 +156,6 @@ QString reachServices()
     return StartupRules::reachFailureText(WebBasisAPI::lastPostError(), code);
 }
 
-// The first try on a thread of its own too: its connections, made with the start-up's short
-// limits, go with it and never serve a later call.
-QString reachServicesOnce()
-{
-    QString failure;
-    std::unique_ptr<QThread> worker(QThread::create([&failure] { failure = reachServices(); }));
-    worker->start();
-    worker->wait();
-    return failure;
-}
-
 // The start-up's own limits while it cannot tell whether the services are there: a frozen
 // server shows the outage window after seconds, not after the calls' usual minute.
 class StartupLimits {
@@ -317,8 +306,11 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
             QCoreApplication::exit(0);
             return;
         }
+        // The start-up's first try has no window yet while it may still end at once.
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->reject();
+            if (auto* dialog = qobject_cast<QDialog*>(widget);
+                dialog && (dialog->isVisible() || qobject_cast<StartupOutageDialog*>(dialog)))
+                dialog->reject();
     });
     qRegisterMetaType<RwhfInfoData>("RwhfInfoData");
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -339,6 +331,7 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
     // Everything that may still log goes before the business library's end.
     auto fail = [&](bool stopLinks) {
         logInfo(QStringLiteral("start-up ended with -1"));
+        SarvikBLL::endWebSession();
         if (stopLinks) stopLinkCache();
         SarvikBLL::Uninit();
         curl_global_cleanup();
@@ -347,16 +340,15 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
     };
     if (!agreementAccepted()) return fail(false);
     {
-        // Down or frozen services: a window says what failed and the start-up goes on once
-        // they answer; only Exit ends it.
+        // The first try at the services shows its window at once unless they answer at once;
+        // down or frozen services: the window says what failed and the start-up goes on once
+        // they answer; only Exit ends it, giving up a try under way.
         StartupLimits limits;
-        const QString failure = reachServicesOnce();
-        if (!failure.isEmpty()) {
-            StartupOutageDialog outage(failure, reachServices, StartupOutageDialog::kRetryMs);
-            if (primary) outage.move(primary->geometry().center() - outage.rect().center());
-            // exec returns once a try under way has ended: the end below never meets it.
-            if (outage.exec() != QDialog::Accepted || terminating) return fail(false);
-        }
+        StartupOutageDialog outage(QString(), reachServices, StartupOutageDialog::kRetryMs);
+        outage.setAbort([] { WebBasisAPI::abandonTransfers(); });
+        if (primary) outage.move(primary->geometry().center() - outage.rect().center());
+        // exec returns once a try under way has ended: the end below never meets it.
+        if (outage.exec() != QDialog::Accepted || terminating) return fail(false);
     }
     ServerClock serverClock;
     if (!versionCheck(serverClock)) return fail(false);
@@ -371,6 +363,8 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
         login->move(g.left() + (width - login->width()) / 2, g.top() + (height - login->height()) / 2);
     }
     if (login->exec() != QDialog::Accepted || terminating) {
+        // A login still waiting on the server is given up, not waited out by the dialog's end.
+        SarvikBLL::endWebSession();
         login.reset();
         return fail(true);
     }
@@ -402,13 +396,16 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
         runningWindow = nullptr;
     }
     logInfo(QStringLiteral("event loop ended with %1").arg(code));
+    // The logout within its own short limit, then every web call still waiting on a server is
+    // given up: the pages' pools and threads below end without waiting for one.
+    SarvikBLL::endWebSession();
 
     StockDataCenter::getInstance()->logOut();
     stopLinkCache();
     application->setMainWindowReady(false);
     mainWindow.reset();
     login.reset();
-    // It logs out of the web services; the logging stays up through this share until the end.
+    // The web session ended above; the logging stays up through this share until the end.
     SarvikBLL::Uninit();
     curl_global_cleanup();
     // Before the new copy starts: the context files it writes have the same names.

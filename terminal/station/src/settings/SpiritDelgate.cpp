@@ -2,6 +2,8 @@
 
 #include "SpiritModel.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -52,11 +54,12 @@ void SpiritDelgate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QFontMetrics metrics(m_font);
     const int w = row.width();
     const QString code = index.data(SpiritModel::CodeRole).toString();
-    painter->drawText(QRect(row.left() + m_leftMargin, row.top(), m_codeWidth, row.height()),
+    const int codeWidth = codeColumnWidth(code);
+    painter->drawText(QRect(row.left() + m_leftMargin, row.top(), codeWidth, row.height()),
                       Qt::AlignLeft | Qt::AlignVCenter, code);
 
-    const int nameLeft = m_leftMargin + m_codeWidth + m_gap;
-    const int nameWidth = std::max(0, w - m_leftMargin - m_codeWidth - m_gap - m_exchangeWidth);
+    const int nameLeft = m_leftMargin + codeWidth + m_gap;
+    const int nameWidth = std::max(0, w - m_leftMargin - codeWidth - m_gap - m_exchangeWidth);
     const QString name = metrics.elidedText(index.data(SpiritModel::NameRole).toString(), Qt::ElideRight, nameWidth);
     painter->drawText(QRect(row.left() + nameLeft, row.top(), nameWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
 
@@ -67,6 +70,12 @@ void SpiritDelgate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->drawText(QRect(QPoint(row.left() + exchangeLeft, row.top()), QPoint(row.left() + exchangeRight, row.bottom())),
                       Qt::AlignRight | Qt::AlignVCenter, exchange);
     painter->restore();
+}
+
+int SpiritDelgate::codeColumnWidth(const QString& code) const
+{
+    // A code is never cut: option codes run to twenty characters and differ only at their end.
+    return std::max(m_codeWidth, QFontMetrics(m_font).horizontalAdvance(code));
 }
 
 QSize SpiritDelgate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

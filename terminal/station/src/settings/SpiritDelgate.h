@@ -5,7 +5,7 @@
 #include <QPen>
 #include <QStyledItemDelegate>
 
-// Paints one search result in three columns: code, name (elided) and exchange. GUI thread.
+// Paints one search result in three columns: code (whole), name (elided) and exchange. GUI thread.
 class SpiritDelgate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -20,6 +20,9 @@ public:
 
     const QFont& paintFont() const { return m_font; }
     int codeWidth() const { return m_codeWidth; }
+    // The code column of a row: the common width, or the whole code where it is longer (the
+    // name then gets what is left).
+    int codeColumnWidth(const QString& code) const;
     int exchangeWidth() const { return m_exchangeWidth; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

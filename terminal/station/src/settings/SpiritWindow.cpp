@@ -17,6 +17,10 @@
 #include <QPushButton>
 #include <QStyleOption>
 
+namespace {
+constexpr int kMaxTyped = 32;
+} // namespace
+
 SpiritWindow::SpiritWindow(QWidget* anchor) : QWidget(nullptr), m_anchor(anchor)
 {
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -33,7 +37,8 @@ SpiritWindow::SpiritWindow(QWidget* anchor) : QWidget(nullptr), m_anchor(anchor)
     m_edit = new SpiritEdline(this);
     m_edit->setAttribute(Qt::WA_InputMethodEnabled);
     m_edit->setFocusPolicy(Qt::StrongFocus);
-    m_edit->setMaxLength(15);
+    // Room for the longest code (a US option's, 21 characters) and a long English name.
+    m_edit->setMaxLength(kMaxTyped);
     connect(m_edit, &QLineEdit::textChanged, this, &SpiritWindow::onTextChanged);
 
     m_delegate = new SpiritDelgate(this);

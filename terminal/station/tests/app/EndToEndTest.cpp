@@ -591,6 +591,38 @@ TEST_F(EndToEndTest, TerminateSignalClosesLikeTheCloseButton)
     expectQuietStderr(name);
 }
 
+// A close while the web server holds its answers (a stopped server): the bottom bar's index
+// refresh is under way and held, and so is the logout. The program ends within the logout's
+// own short limit and its teardown, not after the refresh's limits and then the logout's.
+TEST_F(EndToEndTest, ACloseWithTheServerHoldingItsAnswersEndsPromptly)
+{
+    const QString name = QStringLiteral("heldclose");
+    const std::string refresh = "/TorvexStock/layout/getMarketIndexInfo";
+    const std::string logout = "/TorvexStock/user/userlogout";
+    QProcess station;
+    ASSERT_TRUE(start(station, QStringLiteral("idle"), name));
+    ASSERT_TRUE(StationTest::waitFor([&] { return logSays(name, QStringLiteral("ok main window picture")); }, 240000))
+        << readAll(logOf(name)).toStdString();
+    backend->web().holdAnswers(refresh);
+    backend->web().holdAnswers(logout);
+    const std::size_t asked = backend->web().received(refresh).size();
+    // The next refresh comes by the bar's own timer.
+    const bool underWay =
+        StationTest::waitFor([&] { return backend->web().received(refresh).size() > asked; }, 60000);
+    QElapsedTimer sinceClose;
+    sinceClose.start();
+    if (underWay) ::kill(static_cast<pid_t>(station.processId()), SIGTERM);
+    const int code = underWay ? finish(station, 60000) : -1000;
+    const qint64 took = sinceClose.elapsed();
+    backend->web().releaseAnswers(refresh);
+    backend->web().releaseAnswers(logout);
+    ASSERT_TRUE(underWay) << "no refresh came";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(backend->web().received(logout).size(), 1u) << "the logout was sent";
+    // The refresh alone would hold the end for its ten seconds without an answer.
+    EXPECT_LT(took, 8000) << "the close waited for the held calls";
+}
+
 // A crash after the login is reported with the time on the server's clock: the server time
 // the terminal was told plus the time since, whatever the local clock says.
 TEST_F(EndToEndTest, CrashReportCarriesTheServerClock)

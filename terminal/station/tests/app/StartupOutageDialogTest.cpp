@@ -5,7 +5,13 @@
 
 #include "app/StartupOutageDialog.h"
 
+#include <SarvikCore/WebBasisAPI.h>
+#include <SarvikCore/WebBasisSettings.h>
 #include <SharedGlobals/LTranslater.h>
+#include <QV/Testing/SilentPort.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +27,14 @@
 #include <thread>
 #include <vector>
 #include <memory>
+
+struct OutageDialogTestTag;
+
+// The transport's door for the tests: transfers go again after a test gave them up.
+template <>
+struct WebBasisAccess<OutageDialogTestTag> {
+    static void resumeTransfers() { WebBasisAPI::resumeTransfers(); }
+};
 
 namespace {
 
@@ -129,6 +143,26 @@ TEST_F(StartupOutageDialogTest, RetryTriesAtOnceAndExitEnds)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// A retry that a silent server holds keeps what failed on screen, with the window saying it
+// tries again.
+TEST_F(StartupOutageDialogTest, WhatFailedStaysReadableWhileTheNextTryRuns)
+{
+    std::atomic<bool> release{false};
+    StartupOutageDialog dialog(QStringLiteral("no answer"), [&] {
+        while (!release.load()) QThread::msleep(1);
+        return QStringLiteral("no answer");
+    }, 600000);
+    const QString failure = tx(StartupOutageDialog::kTextCannotStart).arg("no answer").arg(600);
+    dialog.show();
+    dialog.retryButton()->click();
+    ASSERT_TRUE(dialog.trying());
+    EXPECT_EQ(dialog.messageLabel()->text(), failure + QLatin1Char('\n') + tx(StartupOutageDialog::kTextTrying));
+    release = true;
+    ASSERT_TRUE(waitFor([&] { return !dialog.trying(); }, 20000));
+    EXPECT_EQ(dialog.messageLabel()->text(), failure);
+    dialog.reject();
+}
+
 TEST_F(StartupOutageDialogTest, ATryStillRunningWhenTheWindowGoesIsWaitedFor)
 {
     std::atomic<bool> release{false};
@@ -179,6 +213,111 @@ TEST_F(StartupOutageDialogTest, ExitDuringATryClosesAtOnceAndReturnsAfterTheTryE
     release = true;
     EXPECT_TRUE(ended.load()) << "exec returned while its try still ran";
     EXPECT_TRUE(goneWhileTrying);
+    EXPECT_FALSE(dialog.trying());
+}
+
+// The start-up's first try shows its window at once while a server holds it: the starting
+// title, the trying text and Exit; its failure then reads as every later one.
+TEST_F(StartupOutageDialogTest, TheFirstTryShowsItsWindowAtOnceWhileTheServerHoldsIt)
+{
+    std::atomic<bool> release{false};
+    StartupOutageDialog dialog(QString(), [&] {
+        while (!release.load()) QThread::msleep(1);
+        return QStringLiteral("no answer");
+    }, 600000);
+    ASSERT_TRUE(dialog.trying()) << "the first try starts with the window";
+    QElapsedTimer sinceExec;
+    qint64 shownAfter = -1;
+    bool tryingLook = false;
+    bool failureLook = false;
+    // Looks from within exec, without a nested wait.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &dialog, [&] {
+        if (shownAfter < 0) {
+            if (!dialog.isVisible()) return;
+            shownAfter = sinceExec.elapsed();
+            tryingLook = dialog.windowTitle() == tx(StartupOutageDialog::kTextStarting) &&
+                         dialog.messageLabel()->text() == tx(StartupOutageDialog::kTextTrying) &&
+                         !dialog.retryButton()->isEnabled() && dialog.exitButton()->isEnabled();
+            release = true;
+        } else if (!dialog.trying()) {
+            failureLook = dialog.windowTitle() == tx(StartupOutageDialog::kTextTitle) &&
+                          dialog.messageLabel()->text() == tx(StartupOutageDialog::kTextCannotStart).arg("no answer").arg(600);
+            look.stop();
+            dialog.exitButton()->click();
+        }
+    });
+    QTimer::singleShot(20000, &dialog, [&] { dialog.reject(); }); // the test's own limit
+    look.start(10);
+    sinceExec.start();
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    release = true;
+    ASSERT_GE(shownAfter, 0) << "no window while the first try was held";
+    EXPECT_LT(shownAfter, StartupOutageDialog::kQuietMs + 1500) << "the window waited for the try";
+    EXPECT_TRUE(tryingLook) << dialog.windowTitle().toStdString();
+    EXPECT_TRUE(failureLook) << dialog.messageLabel()->text().toStdString();
+}
+
+// Services that answer at once: the start-up goes on to the login without any window of its own.
+TEST_F(StartupOutageDialogTest, AFirstTryThatAnswersAtOnceShowsNoWindow)
+{
+    StartupOutageDialog dialog(QString(), [] { return QString(); }, 600000);
+    struct Shows : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show) ++count;
+            return false;
+        }
+    } shows;
+    dialog.installEventFilter(&shows);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(shows.count, 0);
+    EXPECT_FALSE(dialog.trying());
+}
+
+// Exit while a try waits on a server that holds its answers (a real download from a peer that
+// takes the connection and never answers, with limits of a minute): the try is given up and
+// exec returns at once, not after the try's limits.
+TEST_F(StartupOutageDialogTest, ExitGivesUpATryWaitingOnASilentServer)
+{
+    QV::Testing::SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    QTemporaryDir folder;
+    const WebBasisSettings::Limits kept = WebBasisSettings::limits();
+    WebBasisSettings::Limits slow = kept;
+    slow.downloadConnectTimeoutMs = 60000;
+    slow.downloadTotalTimeoutMs = 60000;
+    WebBasisSettings::setLimits(slow);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/config.ini").arg(silent.port());
+    const QString file = folder.filePath(QStringLiteral("config.ini"));
+    StartupOutageDialog dialog(QString(), [url, file] {
+        bool ok = false;
+        WebBasisAPI::downFiledat(url, file, ok, QString());
+        return ok ? QString() : QStringLiteral("no answer");
+    }, 600000);
+    dialog.setAbort([] { WebBasisAPI::abandonTransfers(); });
+    QElapsedTimer sinceExit;
+    bool reached = false;
+    QElapsedTimer waited;
+    waited.start();
+    // Exit from the shown window once the try waits at the server.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &dialog, [&] {
+        reached = silent.waitForCaller(std::chrono::milliseconds(0));
+        if ((!reached || !dialog.isVisible()) && waited.elapsed() < 20000) return;
+        look.stop();
+        sinceExit.start();
+        dialog.exitButton()->click();
+    });
+    look.start(10);
+    const int result = dialog.exec();
+    const qint64 took = sinceExit.elapsed();
+    WebBasisAccess<OutageDialogTestTag>::resumeTransfers();
+    WebBasisSettings::setLimits(kept);
+    EXPECT_TRUE(reached) << "the try never reached the server";
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_LT(took, 3000) << "exec waited for the try's own limits";
     EXPECT_FALSE(dialog.trying());
 }
 

@@ -18,7 +18,9 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -253,7 +255,7 @@ TEST_F(SpiritWindowTest, DoubleClickSendsTheRowAndEmptyResultsSendNothing)
     EXPECT_EQ(sent.count(), 1);
 }
 
-TEST_F(SpiritWindowTest, ItHidesOnEscapeCloseAndAnEmptiedLineAndTakesFifteenCharacters)
+TEST_F(SpiritWindowTest, ItHidesOnEscapeCloseAndAnEmptiedLineAndEmptiedResultsStay)
 {
     struct Case {
         const char* name;
@@ -283,10 +285,52 @@ TEST_F(SpiritWindowTest, ItHidesOnEscapeCloseAndAnEmptiedLineAndTakesFifteenChar
     EXPECT_TRUE(popup->isShown());
     EXPECT_TRUE(popup->edit()->text().isEmpty());
     EXPECT_EQ(rowCodes(popup->model()), expected(QStringLiteral("00700")));
-
-    QTest::keyClicks(popup->edit(), QStringLiteral("1234567890123456"));
-    EXPECT_EQ(popup->edit()->text(), QStringLiteral("123456789012345"));
     popup->hide();
+}
+
+// US option codes run to 21 characters and two contracts of one expiry differ only in their
+// last digits: the line takes a whole code, and each row paints its code whole, so the rows
+// of one chain are told apart.
+TEST_F(SpiritWindowTest, OptionCodesAreTypedAndShownWhole)
+{
+    using namespace Market::Quote;
+    std::vector<SearchInfo> market = searchMarket(0);
+    const char* codes[] = {"AAPL270115C00100000", "AAPL270115C00105000", "BRKB270115P00450000"};
+    for (const char* code : codes)
+        market.push_back(searchInstrument(NASDAQ, code, std::string("AAPL 2027-01-15 Call ") + code, code, 0x20000));
+    StockSearchCache::getInstance()->Initialize(market);
+
+    open(QString::fromLatin1(codes[1]));
+    EXPECT_EQ(popup->edit()->text().toStdString(), codes[1]);
+    ASSERT_GE(popup->model()->rowCount(), 1);
+    EXPECT_EQ(popup->model()->index(0, 0).data(SpiritModel::CodeRole).toString().toStdString(), codes[1]);
+    popup->hide();
+
+    open(QStringLiteral("AAPL2701"));
+    ASSERT_EQ(popup->model()->rowCount(), 2);
+    popup->list()->clearSelection();
+    popup->list()->setCurrentIndex(QModelIndex());
+    const QFontMetrics metrics(popup->delegate()->paintFont());
+    QImage rows[2];
+    for (int r = 0; r < 2; ++r) {
+        const QModelIndex index = popup->model()->index(r, 0);
+        const QString code = index.data(SpiritModel::CodeRole).toString();
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_GE(popup->delegate()->codeColumnWidth(code), metrics.horizontalAdvance(code));
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, popup->list()->viewport()->width(), SpiritDelgate::rowHeight);
+        option.state = QStyle::State_Enabled;
+        rows[r] = QImage(option.rect.size(), QImage::Format_ARGB32);
+        rows[r].fill(Qt::black);
+        QPainter painter(&rows[r]);
+        popup->delegate()->paint(&painter, option, index);
+    }
+    EXPECT_NE(rows[0], rows[1]) << "two contracts paint the same row";
+    // Typing runs on to the line's end, which is past the longest code.
+    QTest::keyClicks(popup->edit(), QStringLiteral("15C00100000"));
+    EXPECT_EQ(popup->edit()->text().toStdString(), codes[0]);
+    popup->hide();
+    StockSearchCache::getInstance()->Initialize(searchMarket(400));
 }
 
 TEST_F(SpiritWindowTest, SizeFollowsTheScreenRateAndItOpensAtTheAnchorsCorner)

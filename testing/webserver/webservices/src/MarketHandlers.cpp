@@ -272,6 +272,7 @@ public:
         // A calendar open round the clock trades today whatever the weekday.
         m_tradesToday = (r.openAllDay || isTradingDay(m_today)) && m_today <= m_lastDay;
         m_closedToday = m_tradesToday ? minutesClosedBy(m_todayHours, m_minute) : 0;
+        m_msOfToday = ServerClock::localMs(m_market, r.clock.nowMs()) - static_cast<std::int64_t>(m_today) * 86400000;
         if (m_tradesToday) {
             const std::uint32_t seed = DayWalk::seedOf(s.exchange, s.code);
             const std::int64_t pre = std::llround(s.preClose * 1000.0);
@@ -332,6 +333,17 @@ public:
     int closedMinutes(int day) const { return day < m_today ? minutes(day) : m_closedToday; }
     // Today's path (none on a day without trading).
     const DayWalk* walk(int day) const { return day == m_today && m_walk ? &*m_walk : nullptr; }
+    // Today's range as the quote's header gives it: the path's knots passed and its price of
+    // now, so the minute under way too, which no closed minute holds yet.
+    bool rangeNow(double& high, double& low) const
+    {
+        if (!m_walk)
+            return false;
+        const DayWalk::Range r = m_walk->rangeAt(m_walk->minutesDoneAt(m_msOfToday));
+        high = static_cast<double>(r.high) / 1000.0;
+        low = static_cast<double>(r.low) / 1000.0;
+        return true;
+    }
 
     // The adjusted close of a day (forward-adjusted prices: today's prices as they are).
     double close(int day) const
@@ -412,6 +424,7 @@ private:
     int m_today = 0;
     bool m_tradesToday = false;
     int m_minute = 0;
+    std::int64_t m_msOfToday = 0; // the clock, in milliseconds of today's local day
     int m_wToday = 0;
     int m_lastDay = std::numeric_limits<int>::max();
     int m_wAnchor = 0; // the weekday whose close is the previous close
@@ -475,6 +488,12 @@ Bar dayBar(const PricePath& p, int day, const DealRanges* deals = nullptr)
         b.value = b.volume * (b.open + b.close) / 2;
     } else {
         b = minutesBar(p, day, 1, n, deals);
+        // Today's bar spans the header's range, the minute under way's prices with it.
+        double high = 0, low = 0;
+        if (day == p.todayDay() && p.rangeNow(high, low)) {
+            b.high = std::max(b.high, high);
+            b.low = std::min(b.low, low);
+        }
     }
     b.minute = -1;
     b.pre = p.previousClose(day);

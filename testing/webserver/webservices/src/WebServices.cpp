@@ -125,6 +125,51 @@ std::vector<WebServices::Instrument> makeInstruments()
     return out;
 }
 
+QString yearMonthDay(int yyyymmdd)
+{
+    return QString::asprintf("%04d/%02d/%02d", yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100);
+}
+
+QString percent(double v) { return QString::number(v, 'f', 2) + "%"; }
+
+// A Hong Kong warrant's or bull/bear contract's terms, as the service sends them (texts, rates
+// with their "%"), worked out from the contract and its price against the underlying's price
+// of the same moment; a bull or bear contract also has its call price. Other kinds get none.
+void derivativeTerms(QJsonObject& p, const Universe::Instrument& d, double last,
+                     const WebServices::QuoteFiguresSource& quotes)
+{
+    using K = Universe::Kind;
+    const bool warrant = d.kind == K::CallWarrant || d.kind == K::PutWarrant;
+    const bool contract = d.kind == K::Bull || d.kind == K::Bear;
+    if (!warrant && !contract) return;
+    const bool call = d.kind == K::CallWarrant || d.kind == K::Bull;
+    p["strike"] = d.strike;
+    if (contract) p["p_str_price"] = QString::number(d.callPrice, 'f', 3);
+    if (d.issueSize > 0) p["perc_of_still_out"] = percent(100.0 * double(d.outstanding) / double(d.issueSize));
+    if (d.ratio > 0) p["conversion_ratio"] = QString::number(d.ratio);
+    if (warrant) p["implied_volatility"] = percent(100.0 * d.impliedVolatility);
+    if (d.lastTradingDay > 0) p["last_trade_day"] = yearMonthDay(d.lastTradingDay);
+    if (d.maturity > 0) p["maturity_date"] = yearMonthDay(d.maturity);
+    double spot = 0.0;
+    if (const Universe::Instrument* u = Universe::instance().find(std::string(), d.underlying)) {
+        spot = u->preClose;
+        if (quotes) {
+            const std::string key = u->exchange + ":" + u->code;
+            const auto figures = quotes({key});
+            const auto f = figures.find(key);
+            if (f != figures.end() && f->second.last > 0) spot = f->second.last;
+        }
+    }
+    if (last <= 0 || d.ratio <= 0 || spot <= 0) return;
+    const double perShare = last * d.ratio;
+    const double breakEven = call ? d.strike + perShare : d.strike - perShare;
+    p["break_even_price"] = QString::number(breakEven, 'f', 3);
+    p["premium"] = percent(100.0 * (call ? breakEven - spot : spot - breakEven) / spot);
+    const QString gearing = QString::number(spot / perShare, 'f', 2);
+    p["leverage_ratio"] = gearing;
+    if (contract) p["effective_gearing"] = gearing; // a contract moves one for one with its underlying
+}
+
 double lastPrice(const WebServices::Instrument& s)
 {
     return round3(s.preClose * 1.012);
@@ -1045,7 +1090,8 @@ std::map<std::string, Handler> makeHandlers()
             const std::string key = st.exchange + ":" + st.code;
             const auto figures = s.quoteFigures({key});
             const auto f = figures.find(key);
-            if (f != figures.end() && f->second.high > 0 && f->second.low > 0) {
+            // An untraded day (an expired warrant) has no open, high or low: 0, as the quotes say.
+            if (f != figures.end() && f->second.last > 0) {
                 last = f->second.last;
                 open = f->second.open;
                 high = f->second.high;
@@ -1092,9 +1138,10 @@ std::map<std::string, Handler> makeHandlers()
         if (capital) p["turnover_rate"] = QString::number(volume / listed->floatShares * 100.0, 'f', 2) + "%";
         if (bidQty + askQty > 0)
             p["bs_ratio"] = QString::number((bidQty - askQty) / (bidQty + askQty) * 100.0, 'f', 2) + "%";
-        // A text, as the service sends it: (high - low) / previous close.
-        if (st.preClose > 0)
+        // A text, as the service sends it: (high - low) / previous close; none without a range.
+        if (st.preClose > 0 && high > 0 && low > 0)
             p["swing_rate"] = QString::number((high - low) / st.preClose * 100.0, 'f', 2) + "%";
+        if (listed) derivativeTerms(p, *listed, last, s.quoteFigures);
         p["volume_ratio"] = 1.1;
         p["trading_unit"] = listed ? listed->lotSize : st.exchange == "HKEX" ? 500 : 100;
         return answer(c, p);

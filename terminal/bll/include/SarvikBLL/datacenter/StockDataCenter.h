@@ -329,6 +329,7 @@ private:
     void brokerSubQuote10(Market::QuoteDef::L1TickEx* tick);
     void brokerSubTick(Market::QuoteDef::L1TickEx* tick);
     bool tradeFilter(const Key& key);
+    void quoteIntoTodayBars(StockInformation& m, const Key& key);
     std::vector<Market::QuoteDef::NewSmallBasic> keepHeld(const Market::QuoteDef::RtnSmallBasicList* list);
 
     // Sorted lists.

@@ -167,6 +167,10 @@ public:
     void dyUpdateTime(const KLineSendData& request, QList<QDateTime>& times);
     void getKLine1(const KLineSendData& request, std::vector<KlineInner>& bars) const;
     void getKLineTarget(const KLineSendData& request, std::vector<KlineInner>& bars) const;
+    // Today's bars of the day, week and month series take the quote snapshot's last price as
+    // their close and its day range: the header and the newest bar then show one price, whether
+    // the snapshot or the minute bar came last. True when a bar changed.
+    bool quoteIntoTodayBars();
     // Changes with every write to the K-line series of this stock; 0 before the first.
     std::uint64_t getKLineRevision() const;
     void getDyKLineTime(const KLineSendData& request, int n, QList<QDateTime>& times) const;
@@ -228,6 +232,7 @@ private:
     void updateWeekMonthLocked(int period);
     // Today's bar of an adjustment kind from its one-minute bars (false without the day's first minute).
     bool todayBarLocked(int kind, KlineInner& bar) const;
+    bool quoteIntoTodayBarsLocked();
     void updatePeriodBarLocked(int kind, int period);
     void storeTransactions(const Market::QuoteDef::Transaction* rows, int count);
     void storeTimerTransactions(const Market::QuoteDef::TimeSharingTrade* rows, int count);

@@ -32,10 +32,20 @@ class DayDeals;
 // time stamps of an instrument never go back. Book depth: 10 levels Hong Kong, 5 mainland,
 // 1 US. Deals: a push carries the newest trade (ticks for Hong Kong and US; for the mainland
 // exchanges in lots, as the terminal's minute-deal list reads them), a subscription's answer
-// the last five; K-line pushes carry the current minute's bar. While deals are pushed to a
-// client holding an instrument's deals, only those pushes trade it, so a header, a book or a
-// chart shows the newest deal's price; a pushed snapshot carries the first level of the book
-// last sent to its client, and every other snapshot push goes to a client's headers. Status codes (basitimestatus; list rows read them as numbers):
+// the last five; K-line pushes carry the current minute's bar. A timed push is a trade event:
+// the instrument it carries trades once (between its trades its price stands, the path's moves
+// coming with the next one) and the client gets every view it holds of it in one write, the
+// book and the newest deal before the header, then the time-share point, the minute bar and
+// the lists that carry it (a watch list's short rows and positions as the traded rows alone),
+// so no view of an instrument stands at another trade than the others. An instrument trades on
+// its slowest view: the first list that carries it (on every second push of the list where its
+// single views are pushed half as often), else its single kind pushed least often for it; the
+// other kinds' turns on it give way, so no kind goes beyond its rate. A row of a market or
+// block list, of an index's members or of a watch list trades at most once a second: those
+// lists take a row only with a new time stamp, of whole seconds. A pushed snapshot
+// carries the first level of the book last sent to its client, and every other snapshot push
+// goes to a client's headers. Events are per client: a trade made for one client reaches
+// another's views of the instrument with that client's next push of them. Status codes (basitimestatus; list rows read them as numbers):
 //   "1" pre-open auction, "2" continuous trading, "3" halted, "4" delisted, "5" closed,
 //   "6" lunch break, "8" US pre-market, "9" US after hours;
 // basiext: "-1" US pre-market, "1" US after hours, "0" otherwise.
@@ -108,10 +118,11 @@ public:
     // or one session round the clock (00:01 to 23:59); the day's path runs in those hours.
     void setOpenAllDay(bool open);
 
-    // Pushes of a kind to each client holding it, this many per second per client, spread
-    // round-robin over what it holds (a list kind: over its lists of that kind); 0 stops: no
-    // push of the kind follows the return. The rate is kept on average even when the timer
-    // runs late.
+    // Pushes of a kind to each client holding it, at most this many per second per client,
+    // spread round-robin over what it holds (a list kind: over its lists of that kind), each a
+    // trade event of what it carries (see above: an instrument paced by another view gives its
+    // turns of this kind way); 0 stops: no push of the kind follows the return. The rate is
+    // kept on average even when the timer runs late.
     void setPushRate(PushKind kind, int perSecond);
     // Snapshot pushes (as setPushRate(PushKind::Snapshot, ...)).
     void setPushRate(int perSecond);
