@@ -22,11 +22,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -503,6 +505,26 @@ TEST_F(EntrustPage, DealsSortNewestFirstAndIgnoreRepeatedTradeIds)
     page->slotRespTradeOverRtn(deal(QStringLiteral("T3"), QStringLiteral("2"), 3));
     ASSERT_EQ(deals->rowCount(), 3);
     EXPECT_EQ(deals->item(1, page->tradeColumn(AppEntrustWidget::TKeyTradeId))->text(), QStringLiteral("T3"));
+}
+
+// A US deal's time carries the market's mark; the deal time column's default width holds it
+// whole.
+TEST_F(EntrustPage, AUsDealTimeFitsItsColumnWhole)
+{
+    const QString mark = QLatin1Char('(') + t(67) + QLatin1Char(')');
+    TradeOverInfoData d = deal(QStringLiteral("T1"), QStringLiteral("1"), 1);
+    d.code = QStringLiteral("AAPL");
+    d.exchange = 9;
+    d.tradeTimeText = QStringLiteral("2026-12-29 12:14:05") + mark;
+    load({}, {d});
+    CustomTable* deals = page->tradeTable();
+    ASSERT_EQ(deals->rowCount(), 1);
+    const int column = page->tradeColumn(AppEntrustWidget::TKeyTime);
+    const QString text = deals->item(0, column)->text();
+    ASSERT_TRUE(text.endsWith(mark)) << text.toStdString();
+    // The skin's item padding (6 pixels a side) and the style's text margin.
+    const int margin = deals->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, deals) + 1;
+    EXPECT_LE(QFontMetrics(deals->font()).horizontalAdvance(text) + 2 * (6 + margin), deals->columnWidth(column));
 }
 
 TEST_F(EntrustPage, StoredWidthsApplyOnlyWhenWhole)

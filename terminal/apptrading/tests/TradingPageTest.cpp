@@ -31,16 +31,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <chrono>
@@ -193,6 +196,39 @@ TEST_F(TradingPageLayout, DefaultLayoutFillsTheContentAreaAtEitherSideOfFifteenH
         // The minimum width the page asks of the main window.
         EXPECT_EQ(ScreensDpi::getInstance().getMinsize().first, p.tradingPanel()->width() + 10 + p.miniWidth());
         page.reset();
+    }
+}
+
+// A window smaller than the content scrolls the page; a wheel that a panel's list passed on at
+// its end (it arrives at the page's viewport over the list) leaves the page where it is, one
+// over a panel without a list of its own moves it.
+TEST_F(TradingPageLayout, TheWheelAListPassesOnDoesNotMoveThePage)
+{
+    auto& p = make();
+    QCoreApplication::processEvents();
+    QScrollArea* scroll = p.mainScroll();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page is larger than its window";
+    QAbstractItemView* list = nullptr;
+    for (QAbstractItemView* v : p.tablePanel()->findChildren<QAbstractItemView*>())
+        if (v->isVisible() && v->width() > 100 && v->height() > 50) list = v;
+    ASSERT_NE(list, nullptr);
+    auto wheel = [&](QWidget* over) {
+        const QPoint at = over->mapTo(scroll->viewport(), over->rect().center());
+        QWheelEvent e(QPointF(at), QPointF(scroll->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &e);
+    };
+    struct Case {
+        const char* name;
+        QWidget* over;
+        bool moves;
+    };
+    for (const Case& c : {Case{"orders list", list->viewport(), false}, Case{"order ticket", p.tradingPanel(), true}}) {
+        SCOPED_TRACE(c.name);
+        bar->setValue(0);
+        wheel(c.over);
+        EXPECT_EQ(bar->value() != 0, c.moves) << bar->value();
     }
 }
 

@@ -17,6 +17,8 @@ public:
     void setFontSize(int pixelSize);
     const QString& name() const { return name_; }
     const QPixmap& flag() const { return icon; }
+    // Its full width; a narrow menu may give it less, down to its minimum width.
+    QSize sizeHint() const override;
 
 signals:
     void sigPressed(QString name);

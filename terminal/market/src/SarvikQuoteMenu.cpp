@@ -281,12 +281,16 @@ void SarvikQuoteMenu::relayoutSecondTier()
     int running = arrow->width() + 5;
     for (int i = 0; i < secondButtons.size(); ++i) {
         running += secondButtons[i]->width();
+        // The first that does not fit starts the overflow; the ones before it fit with the
+        // arrow beside them and stay. Moving the one before as well emptied the row of a
+        // market whose second block did not fit, leaving only the arrow.
         if (running > limit) {
-            overflowFrom = i - 1;
+            overflowFrom = i;
             break;
         }
     }
     // The first button alone too wide: nothing moves.
+    if (overflowFrom == 0) overflowFrom = -1;
     if (overflowFrom < 0) {
         if (overflow.isEmpty()) {
             arrow->hide();

@@ -5,7 +5,10 @@
 
 #include <SharedGlobals/LTranslater.h>
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -136,10 +139,20 @@ TEST_F(MenuTest, BlocksThatDoNotFitMoveIntoTheOverflowAndBack)
     for (SecondTierWidget* b : menu->rowButtons()) b->setFixedWidth(100);
     menu->resize(450, menu->height());
     menu->relayoutSecondTier();
-    // 23 + 5 × 100 > 450 at the fifth button: the fourth and later move.
-    EXPECT_EQ(menu->overflowStart(), 3);
-    EXPECT_EQ(menu->rowButtons().size(), 3);
-    EXPECT_EQ(menu->overflowButtons().size(), 5);
+    // 23 + 5 × 100 > 450 at the fifth button: the fifth and later move, the four before fit
+    // beside the arrow.
+    EXPECT_EQ(menu->overflowStart(), 4);
+    EXPECT_EQ(menu->rowButtons().size(), 4);
+    EXPECT_EQ(menu->overflowButtons().size(), 4);
+    EXPECT_FALSE(menu->overflowArrow()->isHidden());
+
+    // Only the first fits: it stays, the rest move (the row is never left with the arrow alone).
+    menu->resize(150, menu->height());
+    menu->relayoutSecondTier();
+    EXPECT_EQ(menu->overflowStart(), 1);
+    ASSERT_EQ(menu->rowButtons().size(), 1);
+    EXPECT_EQ(menu->rowButtons()[0]->name(), QStringLiteral("B0"));
+    EXPECT_EQ(menu->overflowButtons().size(), 7);
     EXPECT_FALSE(menu->overflowArrow()->isHidden());
 
     menu->resize(650, menu->height());
@@ -159,6 +172,41 @@ TEST_F(MenuTest, BlocksThatDoNotFitMoveIntoTheOverflowAndBack)
     menu->relayoutSecondTier();
     EXPECT_TRUE(menu->overflowButtons().isEmpty());
     EXPECT_TRUE(menu->overflowArrow()->isHidden());
+}
+
+// Long market names in a menu as narrow as the market page's list at the smallest window: the
+// tabs shrink and stay inside the menu, side by side, the side-panel button beside them.
+TEST(MenuNarrow, MarketTabsShareANarrowRowWithoutOverlapping)
+{
+    auto root = node(QStringLiteral("root"));
+    for (const char* name : {"Mainland A-shares", "Hong Kong stocks", "United States stocks"})
+        node(QStringLiteral("B0"), node(QString::fromLatin1(name), root));
+    auto menu = std::make_unique<SarvikQuoteMenu>(nullptr, [root] { return root; });
+    const QList<FirstTierWidget*> tabs = menu->firstTierButtons();
+    ASSERT_EQ(tabs.size(), 4);
+    int full = 0;
+    for (FirstTierWidget* t : tabs) full += t->sizeHint().width();
+    for (const int width : {full + 200, 520, 420}) {
+        SCOPED_TRACE(width);
+        menu->setFixedWidth(width);
+        menu->show();
+        menu->layout()->activate();
+        QCoreApplication::processEvents();
+        const QRect inside = menu->rect();
+        QRect previous;
+        for (FirstTierWidget* t : tabs) {
+            SCOPED_TRACE(t->name().toStdString());
+            EXPECT_TRUE(inside.contains(t->geometry())) << t->geometry().x() << "+" << t->geometry().width();
+            EXPECT_GE(t->width(), t->minimumWidth());
+            if (!previous.isNull()) EXPECT_FALSE(previous.intersects(t->geometry()));
+            previous = t->geometry();
+        }
+        const QRect side = menu->sidePanelButton()->geometry();
+        EXPECT_TRUE(inside.contains(side));
+        EXPECT_FALSE(previous.intersects(side));
+        // With room to spare each tab has its full width.
+        if (width > full) for (FirstTierWidget* t : tabs) EXPECT_EQ(t->width(), t->sizeHint().width());
+    }
 }
 
 TEST_F(MenuTest, ReloadWithFewerBlocksKeepsTheIndicesInsideTheLists)

@@ -525,6 +525,29 @@ TEST_F(DishPanel, WithoutTheRightThePurchasePanelShows)
     EXPECT_EQ(panel->currentStock().code, QStringLiteral("600000"));
 }
 
+// A user without the market's quote right sees the purchase offer under the deals: the deals
+// give up height so that the offer lies whole inside the panel of a full-screen page.
+TEST_F(DishPanel, ThePurchaseOfferUnderTheDealsStaysWholeInView)
+{
+    auto panel = makePanel([](int, bool) { return false; });
+    panel->resize(panel->width(), 999);
+    panel->setActivate(true);
+    panel->customStock(instrument(QStringLiteral("600000"), 5, 1));
+    panel->show();
+    QWidget* offer = panel->purchasePanel();
+    DealWidgets* deals = panel->dealsPanel();
+    auto offerBottom = [&] { return offer->mapTo(panel.get(), QPoint(0, offer->height())).y(); };
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && offer->isVisible() && deals->isVisible(); }));
+    drainEvents();
+    // A panel with room for every block and 100 pixels of deals (short of their 450): the
+    // deals take what is left and the offer ends inside the panel.
+    const int others = offerBottom() - deals->height();
+    panel->resize(panel->width(), others + 30 + 100);
+    EXPECT_TRUE(waitUntil([&] { return offerBottom() <= panel->height(); }))
+        << offerBottom() << " below " << panel->height();
+    EXPECT_GT(deals->height(), 30) << "some deals still show";
+}
+
 TEST(MiniStockTimerWidget, PromptFollowsVersionAndRightsAndEmptyCodesLoadNothing)
 {
     FakeQuoteCentre quotes;

@@ -11,6 +11,7 @@
 #include <SarvikChartLib/CustomListView.h>
 #include <SharedGlobals/LTranslater.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -81,6 +82,30 @@ TEST(NewsTitleBar, TabSetsAndWidths)
     }
     EXPECT_EQ(t.bar.tabList()->width(), 545);
     EXPECT_TRUE(t.selected.isEmpty()) << "nothing chosen yet, so nothing gets selected";
+}
+
+// In the chart column of the smallest window (about 230 pixels) the tabs share the bar: every
+// tab and F10 lie inside it, side by side; with room to spare each tab has its full width.
+TEST(NewsTitleBar, TabsShareANarrowBarAndF10StaysInIt)
+{
+    TitleBar t;
+    for (const int width : {231, 300, 900}) {
+        SCOPED_TRACE(width);
+        t.bar.resize(width, 26);
+        QCoreApplication::processEvents();
+        t.bar.tabList()->doItemsLayout();
+        const QRect bar = t.bar.rect();
+        EXPECT_TRUE(bar.contains(t.bar.tabList()->geometry()));
+        EXPECT_TRUE(bar.contains(t.bar.f10Button()->geometry())) << t.bar.f10Button()->geometry().right();
+        EXPECT_FALSE(t.bar.tabList()->geometry().intersects(t.bar.f10Button()->geometry()));
+        const QRect visible = t.bar.tabList()->viewport()->rect();
+        for (int row = 0; row < t.bar.model()->rowCount(); ++row) {
+            const QRect tab = t.bar.tabList()->visualRect(t.bar.model()->index(row));
+            EXPECT_TRUE(tab.left() >= visible.left() && tab.right() <= visible.right())
+                << row << ": " << tab.x() << "+" << tab.width() << " in " << visible.width();
+            if (width == 900) EXPECT_EQ(tab.width(), NewTitleWidget::TabWidth - 1);
+        }
+    }
 }
 
 TEST(NewsTitleBar, ChoosingATabOpensTheAreaAndTheShrinkButtonClosesAndReopensIt)

@@ -46,6 +46,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <mutex>
@@ -153,6 +154,9 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     m_mainScroll->horizontalScrollBar()->setObjectName(QStringLiteral("MentBar"));
     m_mainScroll->setFocusPolicy(Qt::StrongFocus);
     m_mainScroll->setAttribute(Qt::WA_InputMethodEnabled);
+    // A wheel that a panel's list passes on at its end stays with the list: the page itself
+    // moves only under a wheel over its own ground or its scroll bars.
+    m_mainScroll->viewport()->installEventFilter(this);
 
     m_tradingPanel = new TradingPanel(m_content);
 
@@ -202,8 +206,8 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     areaLayout->setSpacing(0);
     areaLayout->addWidget(m_expandMergeBtn, 0, Qt::AlignBottom | Qt::AlignHCenter);
 
-    applyFrame();
     setMaxMinsize();
+    applyFrame();
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -374,6 +378,14 @@ void SarvikAppTrading::btnClicked()
 
 bool SarvikAppTrading::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_mainScroll && watched == m_mainScroll->viewport() && event->type() == QEvent::Wheel) {
+        const QPoint at = m_content->mapFrom(m_mainScroll->viewport(), static_cast<QWheelEvent*>(event)->position().toPoint());
+        for (QWidget* w = m_content->childAt(at); w && w != m_content; w = w->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(w)) {
+                event->accept();
+                return true;
+            }
+    }
     if (watched == m_assetArea) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

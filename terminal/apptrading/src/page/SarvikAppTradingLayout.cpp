@@ -288,6 +288,12 @@ void SarvikAppTrading::savePsize()
 
 void SarvikAppTrading::applyFrame()
 {
+    // On a low screen a panel held at its least height (the table no lower than the ticket)
+    // reaches below the content sized from the screen; the content grows to hold it, or the
+    // scroll bars would stop short of its lower part. (Widths stay: the quote panel is wider
+    // than laid out until its first resize, and the asset area covers it.)
+    for (QWidget* panel : {static_cast<QWidget*>(m_selfList), static_cast<QWidget*>(m_tablePanel)})
+        m_contentHeight = qMax(m_contentHeight, panel->geometry().bottom() + 1);
     MoveShrMag::setFrameRect(QRect(0, 0, m_contentWidth, m_contentHeight));
     m_content->setFixedSize(m_contentWidth, m_contentHeight);
     m_mainScroll->setMaximumSize(m_contentWidth, m_contentHeight);
@@ -348,8 +354,8 @@ void SarvikAppTrading::resetSize()
     m_contentWidth = qMax(m_contentWidth, m_assetArea->width() + m_selfList->width() + m_tradingPanel->width()
                                               + m_stockPanel->width() + 3 * m_margin);
     m_contentHeight = qMax(m_contentHeight, m_tablePanel->height() + m_topHeight + m_margin);
-    applyFrame();
     setMaxMinsize();
+    applyFrame();
 }
 
 void SarvikAppTrading::CountMiniWidth()

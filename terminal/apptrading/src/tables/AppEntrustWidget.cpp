@@ -311,8 +311,11 @@ void AppEntrustWidget::initTradeHeader()
         m_pTradeTable->setColumnHeaderAlignment(tradeColumn(key), kTradeAlign[key]);
     const QList<int> widths = parseWidths(ini.value(QStringLiteral("HeaderWidth/AppEntrustWidgetTrade")).toString());
     const bool stored = widths.size() == m_pTradeTable->columnCount();
-    for (int key = 0; key < TradeColumns; ++key)
-        m_pTradeTable->setColumnWidth(tradeColumn(key), stored ? widths[key] : kTradeWidth[key]);
+    for (int key = 0; key < TradeColumns; ++key) {
+        const int w = key == TKeyTime ? timeColumnWidth(m_pTradeTable, m_font, kTradeWidth[key], QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                      : kTradeWidth[key];
+        m_pTradeTable->setColumnWidth(tradeColumn(key), stored ? widths[key] : w);
+    }
 }
 
 void AppEntrustWidget::saveWidths()

@@ -36,7 +36,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,6 +48,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -207,6 +210,17 @@ const Qt::Alignment kEntrustAlign[] = {kLeft,  kLeft,  kRight, kRight, kRight, k
 const int kEntrustWidth[] = {0, 140, 80, 80, 140, 80, 80, 80, 90, 80, 90, 130, 130, 110, 110, 0};
 const Qt::Alignment kTradeAlign[] = {kLeft, kLeft, kRight, kRight, kRight, kRight, kRight, kRight, kRight};
 const int kTradeWidth[] = {100, 140, 80, 80, 80, 90, 130, 130, 130};
+
+// A default width that holds the longest time text of its column: a US deal's time carries
+// the market's mark ("(ET)", "(美东时间)"), which the plain default cut off.
+inline int timeColumnWidth(const QWidget* view, const QFont& font, int width, const QString& pattern)
+{
+    const QString sample = QDateTime(QDate(2026, 12, 29), QTime(23, 59, 59)).toString(pattern) + QLatin1Char('(') +
+                           txt(67) + QLatin1Char(')');
+    // The skin pads an item by 6 pixels a side, and the style keeps its text margin inside that.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return qMax(width, QFontMetrics(font).horizontalAdvance(sample) + 2 * (6 + margin) + 2);
+}
 
 // Parts of a stored width text; empty when any part is not a number.
 inline QList<int> parseWidths(const QString& text)

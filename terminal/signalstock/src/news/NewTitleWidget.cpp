@@ -12,6 +12,8 @@
 namespace {
 constexpr int kTitleBarHeight = 26;
 constexpr int kFixedNewsTabs = 3;
+constexpr int kF10Width = 80;
+constexpr int kLeastF10Width = 32;
 } // namespace
 
 NewTitleWidget::NewTitleWidget(QWidget* parent) : QFrame(parent)
@@ -51,17 +53,30 @@ void NewTitleWidget::initList()
 void NewTitleWidget::applyList(const QList<NewsModel>& list)
 {
     titleModel->updata(list);
-    listView->setFixedWidth(TabWidth * list.size());
-    f10Btn->move(shrinkBtn->sizeHint().width() + listView->width(), 0);
+    layoutTabs();
+}
+
+void NewTitleWidget::layoutTabs()
+{
+    const int x = shrinkBtn->sizeHint().width();
+    const int count = qMax(1, titleModel->rowCount());
+    // A chart column narrower than the tabs (the smallest window) shares its room out among
+    // them, so the last tab and F10 stay in the bar.
+    const int room = (width() - x - kF10Width) / count;
+    const int tab = qBound(LeastTabWidth, room, TabWidth);
+    titleModel->setTabWidth(tab - 1);
+    listView->setFixedWidth(tab * titleModel->rowCount());
+    shrinkBtn->move(0, 0);
+    listView->move(x, 0);
+    // Narrower still, F10 gives up its padding.
+    const int f10 = qBound(kLeastF10Width, width() - x - listView->width(), kF10Width);
+    f10Btn->setGeometry(x + listView->width(), 0, f10, height());
 }
 
 void NewTitleWidget::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    const int x = shrinkBtn->sizeHint().width();
-    shrinkBtn->move(0, 0);
-    listView->move(x, 0);
-    f10Btn->setGeometry(x + listView->width(), 0, 80, height());
+    layoutTabs();
 }
 
 void NewTitleWidget::onShrinkClicked(bool checked)

@@ -18,6 +18,8 @@ class NewTitleWidget : public QFrame {
     Q_OBJECT
 public:
     static constexpr int TabWidth = 109;
+    // The least a tab gives up to in a narrow bar (its title then elided).
+    static constexpr int LeastTabWidth = 48;
 
     // The parent is the chart page stack.
     explicit NewTitleWidget(QWidget* parent = nullptr);
@@ -41,6 +43,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void layoutTabs();
     void initList();
     void applyList(const QList<NewsModel>& list);
     void onShrinkClicked(bool checked);

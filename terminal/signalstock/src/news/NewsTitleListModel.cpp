@@ -20,7 +20,7 @@ QVariant NewsTitleListModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
     case Qt::SizeHintRole:
-        return QSize(108, 26);
+        return QSize(tabWidth, 26);
     case ModelRole:
         return QVariant::fromValue(tab);
     default:
@@ -33,4 +33,11 @@ void NewsTitleListModel::updata(const QList<NewsModel>& list)
     beginResetModel();
     tabs = list;
     endResetModel();
+}
+
+void NewsTitleListModel::setTabWidth(int width)
+{
+    if (width == tabWidth) return;
+    tabWidth = width;
+    emit layoutChanged();
 }

@@ -21,8 +21,11 @@ public:
 
     void updata(const QList<NewsModel>& list);
     QList<NewsModel> getList() const { return tabs; }
+    // The width each tab takes (the bar's room shared out when it is short).
+    void setTabWidth(int width);
 
 private:
     QList<NewsModel> tabs;
     QFont font;
+    int tabWidth = 108;
 };

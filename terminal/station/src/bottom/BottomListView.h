@@ -16,4 +16,6 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // Tells the delegate the width its items share and lays them out again.
+    void resizeEvent(QResizeEvent* event) override;
 };

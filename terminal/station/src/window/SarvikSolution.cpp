@@ -146,6 +146,7 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
                                                         : options.currentUserIni)
     , m_positionIni(options.positionIni.isEmpty() ? SettingSingleton::getInstance()->getPositionIni()
                                                   : options.positionIni)
+    , m_screenArea(options.screenArea)
 {
     (void)parent; // always a top-level window
     // First of the hub's receivers: a page built while the hub hands out a message (the
@@ -309,7 +310,7 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
     // A thin rim around the central widget that belongs to the window itself: the frameless
     // helper sees only the window's own mouse events, so without it no edge or corner could
     // be dragged.
-    setContentsMargins(kResizeRim, kResizeRim, kResizeRim, kResizeRim);
+    applyRim();
     layout->setSpacing(5);
     layout->addWidget(m_titleWidget, 0, 0, 1, 2);
     layout->addWidget(m_menuWidget, 1, 0, 2, 1);
@@ -590,6 +591,7 @@ void SarvikSolution::onScreenDpiChanged(qreal dpi, int screenIndex)
 
 QRect SarvikSolution::availableArea() const
 {
+    if (m_screenArea) return m_screenArea();
     QScreen* s = screen();
     if (!s) s = QGuiApplication::primaryScreen();
     return s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
@@ -685,6 +687,16 @@ void SarvikSolution::applyMaximizeState()
     const QRect area = availableArea();
     const bool maximized = width() >= area.width() && height() >= area.height();
     if (maximized != m_titleWidget->maxState()) m_titleWidget->toggleMaxState();
+    applyRim();
+}
+
+void SarvikSolution::applyRim()
+{
+    // A window that covers its screen's area has no edge to drag, and its rim would cost the
+    // pages the room they are sized for (the trading page's content then scrolled by a few
+    // pixels under every wheel).
+    const int rim = geometry() == availableArea() ? 0 : kResizeRim;
+    if (contentsMargins() != QMargins(rim, rim, rim, rim)) setContentsMargins(rim, rim, rim, rim);
 }
 
 void SarvikSolution::onReboot(int code)
@@ -698,6 +710,7 @@ void SarvikSolution::moveEvent(QMoveEvent* event)
 {
     if (m_titleWidget && geometry().topLeft() != availableArea().topLeft() && m_titleWidget->maxState())
         m_titleWidget->toggleMaxState();
+    if (m_titleWidget) applyRim();
     const int now = screenIndex();
     if (m_mainContent && now != m_currentScreen) {
         const QList<QScreen*> screens = QGuiApplication::screens();

@@ -58,6 +58,8 @@ public:
         // paint, one per turn of the event loop, or at once when something needs them first
         // (the program's window: its build stays a short stall). Off: all three with the window.
         bool pagesLater = false;
+        // The screen area the window may cover (null: its screen's available geometry).
+        std::function<QRect()> screenArea;
         static Options standard();
     };
 
@@ -139,6 +141,8 @@ private:
     void connectDataLayer();
     void disconnectDataLayer();
     void applyMaximizeState();
+    // The window's own rim, for dragging its edges, unless it covers its screen's area.
+    void applyRim();
     QRect availableArea() const;
     int screenIndex() const;
 
@@ -165,6 +169,7 @@ private:
     int m_currentScreen = 0;
     QString m_currentUserIni;
     QString m_positionIni;
+    std::function<QRect()> m_screenArea;
     std::thread m_indexMembersThread;
     std::thread m_usConditionsThread;
 };

@@ -4,6 +4,7 @@
 
 #include "bottom/BottomControl.h"
 #include "bottom/BottomLinkDelgate.h"
+#include "bottom/BottomIndexDelgate.h"
 #include "bottom/BottomIndexModel.h"
 #include "bottom/BottomLinkModel.h"
 #include "bottom/BottomLinkSeletWidget.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -189,6 +191,43 @@ TEST_F(BottomBar, AnIndexClickSendsCommand1008)
     EXPECT_EQ(sent[0].command, 1008);
     // The search index knows no instrument here: the empty record travels with the command.
     EXPECT_EQ(sent[0].kind, -1);
+}
+
+// In the smallest window the bar is 931 pixels wide: two long index names give up width so
+// that both indices, with their figures, end before the market flags; a wide bar shows them whole.
+TEST_F(BottomBar, LongIndexNamesShrinkBeforeTheMarketFlags)
+{
+    auto feed = BottomTest::standardFeed();
+    feed->addInstrument(QStringLiteral("000001"), 5, QStringLiteral("Shanghai Stock Exchange Composite Index"), 3000.0);
+    feed->addInstrument(QStringLiteral("399001"), 6, QStringLiteral("Shenzhen Stock Exchange Component Index"), 9800.0);
+    for (const int width : {931, 1800}) {
+        SCOPED_TRACE(width);
+        Bar b(feed);
+        b.window.resize(width, 40);
+        b.bar->setGeometry(0, 5, width, b.bar->height());
+        b.show();
+        BottomListView* view = b.bar->indexView();
+        ASSERT_EQ(b.bar->indexModel()->rowCount(), 2);
+        view->doItemsLayout();
+        const QRect visible = view->viewport()->rect();
+        const QRect flags = b.bar->stateWidget()->geometry();
+        EXPECT_LE(view->geometry().right(), flags.left());
+        auto* delegate = static_cast<BottomIndexDelgate*>(view->itemDelegate());
+        int cut = 0;
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(row);
+            const QModelIndex index = b.bar->indexModel()->index(row);
+            const QRect item = view->visualRect(index);
+            EXPECT_TRUE(visible.contains(item)) << item.x() << "+" << item.width() << " in " << visible.width();
+            const QString name = index.data(Qt::UserRole + 1).toString();
+            const int nameWidth = QFontMetrics(delegate->font()).horizontalAdvance(name);
+            cut += nameWidth - delegate->nameRoom(index);
+        }
+        if (width == 931)
+            EXPECT_GT(cut, 0) << "the names are shortened";
+        else
+            EXPECT_EQ(cut, 0) << "a wide bar shows the names whole";
+    }
 }
 
 TEST_F(BottomBar, AnEmptyStateAnswerIsFetchedThreeMoreTimes)

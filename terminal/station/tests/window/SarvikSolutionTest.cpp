@@ -2,6 +2,8 @@
 #include "WindowFixture.h"
 
 #include "bottom/BottomLinkSeletWidget.h"
+#include "bottom/BottomListView.h"
+#include "bottom/BottomStockState.h"
 #include "bottom/BottomWidget.h"
 #include "bottom/SuspensionMessageBox.h"
 #include "pages/SarvikAppTrading.h"
@@ -39,6 +41,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -739,6 +743,103 @@ TEST(SarvikSolution, KeepsAWorkingMinimumSizeAndResizesFromItsEdges)
     // The helper follows the cursor to within a pixel.
     EXPECT_NEAR(window->width(), w + 60, 1);
     EXPECT_NEAR(window->height(), h + 40, 1);
+}
+
+// At the smallest size every page lies inside the content area, the market page's menu, list
+// and order book side by side within it, the bottom bar's ticker ends before the market flags,
+// and the trading page's scroll bars reach every panel.
+TEST(SarvikSolution, AtItsMinimumSizeEveryPageFitsOrScrollsToEveryPanel)
+{
+    // A small laptop's screen, which the trading page sizes its content from.
+    const QRect area(0, 0, 1366, 768);
+    auto& services = SarvikAppTrading::services();
+    const auto savedScreen = services.screenRect;
+    services.screenRect = [area](const QWidget*) { return area; };
+    Fixture f;
+    f.feed->setStates({{0, QStringLiteral("交易中")}, {1, QStringLiteral("交易中")}, {2, QStringLiteral("交易中")}});
+    SarvikSolution::Options options = f.options();
+    options.screenArea = [area] { return area; };
+    auto window = std::make_unique<SarvikSolution>(nullptr, options);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->setGeometry(QRect(QPoint(0, 0), window->minimumSize()));
+    ASSERT_EQ(window->size(), QSize(SarvikSolution::kMinimumWidth, window->minimumHeight()));
+    auto inside = [](QWidget* child, QWidget* parent) {
+        return QRect(QPoint(0, 0), parent->size()).contains(QRect(child->mapTo(parent, QPoint(0, 0)), child->size()));
+    };
+    BottomWidget* bar = window->bottomWidget();
+    ASSERT_TRUE(bar->stateWidget()->isVisible());
+    EXPECT_TRUE(inside(bar->stateWidget(), bar));
+    EXPECT_LE(bar->indexView()->geometry().right(), bar->stateWidget()->geometry().left());
+
+    for (const int id : {3, 10, 2}) {
+        SCOPED_TRACE(id);
+        clickEntry(*window, id);
+        QWidget* page = window->page(id);
+        ASSERT_TRUE(waitFor([&] { return page && page->isVisible(); }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(inside(page, window->mainContent()));
+        EXPECT_TRUE(inside(window->mainContent(), window.get()));
+    }
+    // The market page's menu, notice bar, list and order book: each inside, none over another.
+    QList<QWidget*> parts;
+    for (QWidget* w : window->page(2)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible()) parts << w;
+    EXPECT_GE(parts.size(), 2);
+    for (int i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(parts[i]->metaObject()->className());
+        EXPECT_TRUE(inside(parts[i], window->page(2)));
+        for (int j = i + 1; j < parts.size(); ++j) EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()));
+    }
+
+    SarvikAppTrading* trading = window->tradingPage();
+    QScrollArea* scroll = trading->mainScroll();
+    const QSize view = scroll->viewport()->size();
+    const QSize reach(view.width() + scroll->horizontalScrollBar()->maximum(),
+                      view.height() + scroll->verticalScrollBar()->maximum());
+    int panels = 0;
+    for (QWidget* panel : trading->contentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (panel->isHidden()) continue;
+        ++panels;
+        SCOPED_TRACE(panel->metaObject()->className());
+        EXPECT_LE(panel->geometry().right() + 1, reach.width());
+        EXPECT_LE(panel->geometry().bottom() + 1, reach.height());
+    }
+    EXPECT_GE(panels, 5);
+    window.reset();
+    services.screenRect = savedScreen;
+}
+
+// A window that covers its screen's area keeps no rim of its own, so the trading page's content
+// (sized from the screen's area) fits it and nothing scrolls under a wheel; a smaller window has
+// its rim again for dragging its edges.
+TEST(SarvikSolution, ACoveringWindowLeavesTheTradingPageNothingToScroll)
+{
+    const QRect area(0, 0, 1920, 1080);
+    auto& services = SarvikAppTrading::services();
+    const auto savedScreen = services.screenRect;
+    services.screenRect = [area](const QWidget*) { return area; };
+    Fixture f;
+    SarvikSolution::Options options = f.options();
+    options.screenArea = [area] { return area; };
+    auto window = std::make_unique<SarvikSolution>(nullptr, options);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->geometry(), area);
+    clickEntry(*window, 10);
+    SarvikAppTrading* trading = window->tradingPage();
+    ASSERT_TRUE(waitFor([&] { return trading && trading->isVisible(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->centralWidget()->geometry(), window->rect());
+    QScrollArea* scroll = trading->mainScroll();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+
+    window->setGeometry(QRect(100, 50, 1300, 800));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->centralWidget()->geometry(), window->rect().adjusted(4, 4, -4, -4));
+    window.reset();
+    services.screenRect = savedScreen;
 }
 
 TEST(SarvikSolution, RebootEndsTheEventLoopWithItsCode)
