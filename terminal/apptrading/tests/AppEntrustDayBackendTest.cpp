@@ -94,6 +94,10 @@ protected:
         QV::Testing::Backend::Options options;
         options.seedOrders = OmsServer::kMaxDayOrders;
         options.seedDeals = OmsServer::kMaxDayDeals;
+        // The page's rows under test, not the exchange: the seeded day's resting orders may lie
+        // across the book the markets (open at every hour here) show, and a change of one would
+        // fill it and take it out of the working orders' filter.
+        options.userFills = false;
         ASSERT_TRUE(startBackendAndLogIn("qv-entrust-day", options, {3, "00700", true}));
         const auto user = QV::Testing::Backend::demoUsers().front();
         QString account = QString::fromStdString(user.fundsAccount);
