@@ -273,6 +273,13 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
     // A reload of the positions (as after a fill, or the funds asked outright) never shows the
     // order system's older figures, nor anything the account does not have: neither on the
     // rows nor on the panel.
+    // An order system that values the holdings at older prices than the quotes show, as one
+    // between its own price snapshots: its figure is then never the positions' own.
+    backend->oms().setPriceSource([quotes = &backend->quotes()](const std::set<std::string>& keys) {
+        std::map<std::string, double> out;
+        for (const auto& kv : quotes->figures(keys)) out.emplace(kv.first, kv.second.last * 0.98);
+        return out;
+    });
     QSignalSpy totals(page->tablePanel(), &AppTablePanel::sigSendPosiTAsset);
     // The panel's market value as each new assets map is shown, beside the map's own figure (at
     // the order system's prices) as a panel without the positions' totals shows it.

@@ -313,7 +313,7 @@ TEST_F(PanelTest, PushedPricesShowAtTheHandOverTick)
         const qint64 at = HandOverTick::nowMs() + HandOverTick::untilNextTick(HandOverTick::nowMs(), interval) +
                           interval / 10 + k * interval / 5;
         while (HandOverTick::nowMs() < at) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        const QString price = QString::number(40 + k, 'f', 3);
+        const QString price = QString::number(40 + k, 'f', Utility::getPrecision(exchange, 0, 40 + k));
         std::vector<Market::QuoteDef::NewSmallBasic> rows{push(code.constData(), exchange, 40 + k, 19, 5000 + k)};
         StockDataCenter::getInstance()->sigOptionSmallList(rows);
         const qint64 pushed = HandOverTick::nowMs();

@@ -121,6 +121,19 @@ TEST_F(DealTable, DeliversTheLatestRowsInBothForms)
     }
 }
 
+
+// The text ink in a part of a grabbed table: grid lines are drawn in both halves, so only the
+// text colours count.
+int textInkIn(const QImage& image, const QRect& r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (p != Qt::black && p != QColor(40, 45, 56)) ++n;
+        }
+    return n;
+}
 // Which half of a two-column table a deal is painted in: rows are made valid one half at a
 // time, so only that half can carry ink.
 TEST_F(DealTable, TwoColumnsSplitNewerLeftOlderRight)
@@ -147,16 +160,7 @@ TEST_F(DealTable, TwoColumnsSplitNewerLeftOlderRight)
         QMetaObject::invokeMethod(&table, "slotDealReceived", Q_ARG(QVector<ShowData>, rows));
         const QImage image = grabOver(table);
         const int c2 = (table.width() - 10) / 2;
-        // Grid lines are drawn in both halves; count only the text colours.
-        const auto textInk = [&](const QRect& r) {
-            int n = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) {
-                    const QColor p = image.pixelColor(x, y);
-                    if (p != Qt::black && p != QColor(40, 45, 56)) ++n;
-                }
-            return n;
-        };
+        const auto textInk = [&](const QRect& r) { return textInkIn(image, r); };
         EXPECT_EQ(textInk(QRect(0, 0, c2 - 2, table.height())) > 0, c.leftInk) << c.delivered << c.validFrom;
         EXPECT_EQ(textInk(QRect(c2 + 7, 0, c2 - 2, table.height())) > 0, c.rightInk) << c.delivered << c.validFrom;
     }
@@ -179,15 +183,7 @@ TEST_F(DealTable, RowsForATallerTableShowTheNewest)
     const QImage image = grabOver(table);
     const int c2 = (table.width() - 10) / 2;
     const int pitch = table.getRowHeight();
-    const auto textInk = [&](const QRect& r) {
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) {
-                const QColor p = image.pixelColor(x, y);
-                if (p != Qt::black && p != QColor(40, 45, 56)) ++n;
-            }
-        return n;
-    };
+    const auto textInk = [&](const QRect& r) { return textInkIn(image, r); };
     EXPECT_GT(textInk(QRect(0, 5 * pitch + 1, c2 - 2, pitch - 1)), 0) << "the newest deal is not in the last row";
     EXPECT_EQ(textInk(QRect(0, 0, c2 - 2, 5 * pitch)), 0);
     EXPECT_EQ(textInk(QRect(c2 + 7, 0, c2 - 2, table.height())), 0);
