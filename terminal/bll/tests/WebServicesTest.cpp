@@ -256,7 +256,7 @@ TEST_F(WebServicesTest, TheEndsLogoutIsBoundedWhateverTheServer)
     EXPECT_EQ(count(server, logout), 1u) << "the logout was sent";
     EXPECT_LT(took, usual / 2) << "the end waited the usual limit of a call";
     EXPECT_EQ(WebBasisSettings::limits().postTotalTimeoutMs, usual) << "later calls keep their limits";
-    EXPECT_LE(SarvikBLL::kEndLogoutLimitMs, 2000);
+    EXPECT_LE(SarvikBLL::kEndLogoutLimitMs, 3000);
 }
 
 // The program's end with the server holding its answers: the logout goes out within its own

@@ -12,7 +12,9 @@ SARVIKBLL_API void Uninit();
 // with kEndLogoutLimitMs, so that the program's end never waits the calls' usual limit; after
 // endWebSession there is nothing left to send.
 SARVIKBLL_API void logOutWithin(int limitMs);
-constexpr int kEndLogoutLimitMs = 2000;
+// Three seconds: a loaded machine still has its logout answered, and a frozen server holds the
+// end no longer than that.
+constexpr int kEndLogoutLimitMs = 3000;
 // The program's end of its web work: the logout within kEndLogoutLimitMs, then every web call
 // and download still under way is given up and later ones fail at once, so that what ends
 // after it (pages, their pools and threads) waits for no server that holds its answers.
