@@ -28,7 +28,8 @@
 //                    panels, restore the default layout, log them again ("default ..."), log
 //                    out: exit 100; the restarted instance logs QV_E2E_OTHER_ACCOUNT in with
 //                    QV_E2E_OTHER_PASSWORD, then its trade account, and checks that every order
-//                    and deal listed is of QV_E2E_OTHER_FUNDS; close: exit 0).
+//                    and deal listed is of QV_E2E_OTHER_FUNDS; close: exit 0) or "heldstart"
+//                    (the start-up's own window while the server holds it: Exit, exit -1).
 //   Lines "stall N ms in STEP" name each time the event loop kept the driver's 50 ms timer
 //   waiting over 100 ms more, "longest stall ..." lines (the run's and each step's) close a
 //   run; "page built: CLASS in N ms" the page builds of a main window that builds its
@@ -256,6 +257,29 @@ private:
         }
     }
 
+    // A start-up the server holds: the agreement, then the start-up's own window, whose Exit
+    // ends the program. "outage window shown N" gives the moment on the machine's monotonic
+    // clock (milliseconds), for the test to compare with the held request's.
+    void addHeldStartSteps()
+    {
+        m_steps.push_back({QStringLiteral("outage window"), [this] {
+                               if (topLevel("DutyStatement")) {
+                                   agreement();
+                                   return false;
+                               }
+                               QWidget* outage = topLevel(nullptr, QStringLiteral("startupOutage"));
+                               auto* exit = outage ? outage->findChild<QPushButton*>(QStringLiteral("cancelButton")) : nullptr;
+                               if (!exit) return false;
+                               QElapsedTimer now;
+                               now.start();
+                               write(QStringLiteral("outage window shown %1").arg(now.msecsSinceReference()));
+                               shot(outage, QStringLiteral("e2e-outage-held"));
+                               QTimer::singleShot(0, exit, [exit] { exit->click(); });
+                               return true;
+                           },
+                           180000, true});
+    }
+
     // The user agreement, the login dialog and the account typed in, its picture first.
     void addLoginSteps(const QString& readyStep, const QString& typeStep, const QString& picture)
     {
@@ -272,6 +296,10 @@ private:
 
     void buildLogin(const QString& scenario)
     {
+        if (scenario == QStringLiteral("heldstart")) {
+            addHeldStartSteps();
+            return;
+        }
         addLoginSteps(QStringLiteral("login dialog ready"), QStringLiteral("type the account"), QStringLiteral("e2e-login"));
         addMainWindowSteps(scenario == QStringLiteral("tour") ? QStringLiteral("e2e-main")
                                                               : QStringLiteral("e2e-main-%1").arg(scenario));

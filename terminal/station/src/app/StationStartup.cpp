@@ -190,15 +190,31 @@ struct ServerClock {
     qint64 now() const { return ms > 0 && since.isValid() ? ms + since.elapsed() : 0; }
 };
 
-// False when the user closed the offer (the start-up ends).
-bool versionCheck(ServerClock& serverClock)
-{
+// The version check's answer, asked for by the start-up's try (off the GUI thread, so a
+// server that holds it keeps the outage window live) and judged on the GUI thread once the
+// try has ended.
+struct VersionAnswer {
     ResponseJsonTemplate<ReceiveNomalHeader, ReceiveVersionData> response;
-    UserService::getVersion(response);
+    QElapsedTimer since; // from the moment the answer came
+};
+
+// After a good try: asks for the latest version within the try's limits. A failed request
+// only skips the offer; it is no failure of the try.
+void askVersion(VersionAnswer& answer)
+{
+    answer.response = ResponseJsonTemplate<ReceiveNomalHeader, ReceiveVersionData>();
+    UserService::getVersion(answer.response);
+    answer.since.start();
+}
+
+// False when the user closed the offer (the start-up ends).
+bool versionCheck(const VersionAnswer& answer, ServerClock& serverClock)
+{
+    const ResponseJsonTemplate<ReceiveNomalHeader, ReceiveVersionData>& response = answer.response;
     if (transportCode(response) != 0) return true;
     if (response.header.system_time > 0 && response.header.system_time < 9.2e18) {
         serverClock.ms = static_cast<qint64>(response.header.system_time);
-        serverClock.since.start();
+        serverClock.since = answer.since;
     }
     QDateTime& now = DateTimeClass::getInstance().setDateTimeMSecs(static_cast<qint64>(response.header.system_time));
     SystemSingleton::getInstance()->setCurrentDateTime(now);
@@ -339,19 +355,25 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
         return -1;
     };
     if (!agreementAccepted()) return fail(false);
+    auto version = std::make_shared<VersionAnswer>();
     {
-        // The first try at the services shows its window at once unless they answer at once;
-        // down or frozen services: the window says what failed and the start-up goes on once
-        // they answer; only Exit ends it, giving up a try under way.
+        // The first try at the services, with the version check after a good one, shows its
+        // window at once unless they answer at once; down or frozen services: the window says
+        // what failed and the start-up goes on once they answer; only Exit ends it, giving up
+        // a try under way.
         StartupLimits limits;
-        StartupOutageDialog outage(QString(), reachServices, StartupOutageDialog::kRetryMs);
+        StartupOutageDialog outage(QString(), [version] {
+            const QString failure = reachServices();
+            if (failure.isEmpty()) askVersion(*version);
+            return failure;
+        }, StartupOutageDialog::kRetryMs);
         outage.setAbort([] { WebBasisAPI::abandonTransfers(); });
         if (primary) outage.move(primary->geometry().center() - outage.rect().center());
         // exec returns once a try under way has ended: the end below never meets it.
         if (outage.exec() != QDialog::Accepted || terminating) return fail(false);
     }
     ServerClock serverClock;
-    if (!versionCheck(serverClock)) return fail(false);
+    if (!versionCheck(*version, serverClock)) return fail(false);
 
     auto login = std::make_unique<SarvikLoglinDilog>(languageRestart);
     // Switching user must reach the form, not log the same account in again.

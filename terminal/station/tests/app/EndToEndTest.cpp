@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -621,6 +622,50 @@ TEST_F(EndToEndTest, ACloseWithTheServerHoldingItsAnswersEndsPromptly)
     EXPECT_EQ(backend->web().received(logout).size(), 1u) << "the logout was sent";
     // The refresh alone would hold the end for its ten seconds without an answer.
     EXPECT_LT(took, 8000) << "the close waited for the held calls";
+}
+
+// The server freezes after the device report answered: the version check that follows is
+// held. The start-up's window shows within a second of the request, as for a held first
+// try, and its Exit ends the start-up at once rather than after the check's limit.
+TEST_F(EndToEndTest, AStartUpHeldAtTheVersionCheckShowsItsWindowAndExitEnds)
+{
+    struct Held {
+        std::atomic<qint64> askedMs{0}; // on the monotonic clock
+        std::atomic<bool> released{false};
+    };
+    const auto held = std::make_shared<Held>(); // the handler may outlive this function
+    backend->web().handle("/TorvexStock/user/getclientlastversioninfo", [held](const QV::Testing::WebRequest&) {
+        held->askedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count();
+        QV::Testing::WebResponse r = QV::Testing::WebResponse::json(R"({"header":{"response_code":0}})");
+        r.holdFor = std::chrono::minutes(2);
+        r.released = [held] { return held->released.load(); };
+        return r;
+    });
+    const QString name = QStringLiteral("heldstart");
+    QProcess station;
+    ASSERT_TRUE(start(station, name, name));
+    const bool asked = StationTest::waitFor([&] { return held->askedMs.load() > 0; }, 240000);
+    const bool shown =
+        asked && StationTest::waitFor([&] { return logSays(name, QStringLiteral("ok outage window")); }, 10000);
+    QElapsedTimer sinceExit;
+    sinceExit.start();
+    const int code = shown ? finish(station, 60000) : -1000;
+    const qint64 took = sinceExit.elapsed();
+    held->released = true;
+    const QString lines = readAll(logOf(name));
+    ASSERT_TRUE(asked) << "the version check was never asked\n" << lines.toStdString();
+    ASSERT_TRUE(shown) << lines.toStdString();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("outage window shown (\\d+)")).match(lines);
+    ASSERT_TRUE(m.hasMatch()) << lines.toStdString();
+    const qint64 shownAfter = m.captured(1).toLongLong() - held->askedMs.load();
+    std::printf("window shown %lld ms after the version check was asked, the start-up ended %lld ms after it\n",
+                static_cast<long long>(shownAfter), static_cast<long long>(took));
+    EXPECT_GE(shownAfter, 0) << "the window showed before the version check was asked";
+    EXPECT_LT(shownAfter, 1000) << "the window waited for the held version check";
+    EXPECT_EQ(code, -1);
+    EXPECT_LT(took, 3000) << "Exit waited for the version check's limit";
+    expectQuietStderr(name);
 }
 
 // A crash after the login is reported with the time on the server's clock: the server time
