@@ -28,6 +28,7 @@
 #include <SarvikCommon/SendRegistData.h>
 #include <SarvikCommon/SendStockBasicInfo.h>
 #include <SarvikCore/QMD5Helper.h>
+#include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/OmsErrorMessage.h>
 
 #include <SarvikBLL/IWebServices.h>
@@ -208,7 +209,7 @@ TEST_F(WebServicesTest, LoginWithRightAndWrongPasswords)
 
     const QPair<int, QString> valid = UserService::getVaildUser(kDemo, QStringLiteral("wrong"), QStringLiteral("+86"), 1);
     EXPECT_EQ(valid.first, WebServices::WrongLogin);
-    EXPECT_EQ(valid.second, QStringLiteral("wrong user name or password"));
+    EXPECT_EQ(valid.second, QStringLiteral("账号或密码错误"));
 
     ASSERT_EQ(loginDemo(), 0);
     EXPECT_EQ(sys().getuser_name(), kDemo);
@@ -356,9 +357,23 @@ TEST_F(WebServicesTest, RegisterAndResetThroughTheCodeFlow)
     const QString code = QString::fromStdString(server.lastSmsCode(phone.toStdString()));
     ASSERT_EQ(code.size(), 6);
 
-    UserService::reqCheckVerifyCode(result, phone, QStringLiteral("000000") == code ? "111111" : "000000", 1);
-    EXPECT_EQ(result.response_code, WebServices::WrongVerifyCode);
-    EXPECT_EQ(result.error_message, QStringLiteral("wrong verification code"));
+    // The refusal of a wrong code reaches the caller in the service's words, in the language
+    // the request's user agent names.
+    const LTranslater::Language language = LTranslater::lg;
+    for (const auto& [lg, text] : {std::make_pair(LTranslater::English, QStringLiteral("wrong verification code")),
+                                   std::make_pair(LTranslater::Chinese, QStringLiteral("验证码错误"))}) {
+        SCOPED_TRACE(static_cast<int>(lg));
+        LTranslater::lg = lg;
+        sys().Initialize();
+        loadConfig(server.configIni());
+        result = ReceiveNomalHeader();
+        UserService::reqCheckVerifyCode(result, phone, QStringLiteral("000000") == code ? "111111" : "000000", 1);
+        EXPECT_EQ(result.response_code, WebServices::WrongVerifyCode);
+        EXPECT_EQ(result.error_message, text);
+    }
+    LTranslater::lg = language;
+    sys().Initialize();
+    loadConfig(server.configIni());
 
     SendRegistData reg;
     reg.mobile_phone_number = phone;

@@ -213,6 +213,8 @@ TEST_F(AccountDialogTest, ResetChecksTheCodeWithTheServerFirst)
     QTest::mouseClick(d.submit, Qt::LeftButton);
     ASSERT_TRUE(d.idle());
     ASSERT_TRUE(waitFor([&] { return d.message->isVisible(); }));
+    // The service's own words for the refused code, in the language the request named.
+    EXPECT_EQ(d.message->text(), QStringLiteral("验证码错误"));
     // The refused code ended it before the reset was asked for.
     EXPECT_EQ(web.received("/TorvexStock/user/updateuserpassword").size(), resetsBefore);
     EXPECT_TRUE(d.dialog.isVisible());
