@@ -340,6 +340,14 @@ TEST_F(TradingPageBackend, AfterTwoWrongTradePasswordsThePictureCodeIsShownAndTh
     EXPECT_TRUE(dialog->okButton()->isEnabled());
     shot(*dialog, "trade-login-picture-code");
 
+    // Tab goes the rows' way too: from the password to the code, then to OK.
+    dialog->passwordEdit()->setFocus();
+    QTest::keyClick(dialog->passwordEdit(), Qt::Key_Tab);
+    EXPECT_EQ(dialog->focusWidget(), dialog->codeEdit());
+    QTest::keyClick(dialog->codeEdit(), Qt::Key_Tab);
+    EXPECT_EQ(dialog->focusWidget(), dialog->okButton());
+    dialog->passwordEdit()->setFocus();
+
     // Password, Return to the code, the code, Return: logged in.
     QTest::keyClicks(dialog->passwordEdit(), QString::fromStdString(user.tradePassword));
     QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);

@@ -136,6 +136,11 @@ TradePswDialog::TradePswDialog(QWidget* parent)
     m_showButton->setAutoDefault(false);
     m_showButton->setFocusPolicy(Qt::NoFocus);
     connect(m_okButton, &QPushButton::clicked, this, &TradePswDialog::onLoginClicked);
+    // Tab follows the rows as Return does: the password, the picture's code when it shows, OK,
+    // then the link (the widgets' making order would put the code last, behind the link).
+    setTabOrder(m_passwordEdit, m_codeEdit);
+    setTabOrder(m_codeEdit, m_okButton);
+    setTabOrder(m_okButton, m_forgetButton);
 
     m_showButton->setFixedSize(17, 8);
     m_showButton->setCheckable(true);
