@@ -118,6 +118,8 @@ void UpdateWidget::createUI(bool forced)
         connect(m_later, &QPushButton::pressed, this, &QDialog::accept);
     }
     setContentWidget(content);
+    // The keyboard starts on the default button, where it shows; Tab then reaches "later".
+    m_update->setFocus();
 }
 
 void UpdateWidget::resizeEvent(QResizeEvent* event)

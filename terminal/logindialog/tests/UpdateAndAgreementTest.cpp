@@ -153,6 +153,28 @@ TEST_F(UpdateTest, FailuresShowAMessageDeleteTheFileAndBringTheOfferBack)
     }
 }
 
+// The keyboard alone on an optional offer: the update button has it first (Enter updates),
+// Tab goes to "later", whose Enter or space postpones the offer; the close button takes no Tab.
+TEST_F(UpdateTest, TheKeyboardReachesLaterAndItsEnterPostpones)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        const UPdateInfo info = offer(backend().installerUrl(), backend().installerMd5());
+        UpdateWidget w(&info);
+        int result = -1;
+        QObject::connect(&w, &QDialog::finished, [&](int r) { result = r; });
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+        EXPECT_EQ(w.focusWidget(), button(w, 56));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(w.focusWidget(), button(w, 57));
+        QTest::keyClick(button(w, 57), key);
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(exits, 0);
+    }
+}
+
 class AgreementTest : public UserFolder {};
 
 TEST_F(AgreementTest, CountdownThenTickThenAgreeStoresTheAcceptance)
