@@ -183,9 +183,16 @@ TEST(SettingsFileCheck, AFolderThatCannotBeWrittenIsToldOnceWithItsReason)
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(SettingsFileCheck::checkFolder(blocked, false));
     EXPECT_FALSE(SettingsFileCheck::checkFolder(blocked, true));
+    // The user's folder below it (a full disk, a read-only mount) is no news.
+    const QString below = blocked + QStringLiteral("/13800138000");
+    EXPECT_FALSE(SettingsFileCheck::checkFolder(below, false));
     const QStringList told = SettingsFileCheck::takeUntold();
     EXPECT_EQ(told, QStringList({blocked + QStringLiteral(": ") + why, blocked + QStringLiteral(": ") + why}))
         << "once as settings, once as the log";
+    // A folder beside it whose name only begins the same is news.
+    const QString beside = blocked + QStringLiteral("2");
+    EXPECT_FALSE(SettingsFileCheck::checkFolder(beside, false, &why));
+    EXPECT_EQ(SettingsFileCheck::takeUntold(), QStringList({beside + QStringLiteral(": ") + why}));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).contains(QStringLiteral("plain")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no probe left behind";
 }

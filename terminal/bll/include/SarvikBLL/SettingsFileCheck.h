@@ -19,7 +19,7 @@ public:
     static bool isWhole(const QByteArray& bytes);
     // Whether a file can be written in the folder (made if missing): a read-only folder or a
     // full disk says why. A folder that cannot be written is reported once, as settings or as
-    // the log by `forLog`.
+    // the log by `forLog`; a folder inside one already reported of the same kind is not.
     static bool checkFolder(const QString& folder, bool forLog, QString* why = nullptr);
     // The problems found and not yet told, as "file -> copy" pairs for a damaged file and
     // "folder: why" for a folder; taking them empties the list.

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace {
 
 struct Untold {
@@ -105,9 +107,17 @@ bool SettingsFileCheck::checkFolder(const QString& folder, bool forLog, QString*
     checkWarn(std::string(forLog ? "log" : "settings") + " folder cannot be written: " + folder.toStdString() + ": " +
               reason.toStdString());
     QMutexLocker lock(&g_mutex);
-    const QString key = (forLog ? QStringLiteral("log:") : QStringLiteral("set:")) + folder;
-    if (!g_toldFolders.contains(key)) {
-        g_toldFolders << key;
+    const QString kind = forLog ? QStringLiteral("log:") : QStringLiteral("set:");
+    QString path = QDir::cleanPath(folder);
+    // A folder inside one already told of (the user's below the application's) adds nothing
+    // the user can act on: one notice for the whole tree.
+    const bool told = std::any_of(g_toldFolders.cbegin(), g_toldFolders.cend(), [&](const QString& t) {
+        if (!t.startsWith(kind)) return false;
+        const QString above = t.mid(kind.size());
+        return path == above || path.startsWith(above + QLatin1Char('/'));
+    });
+    if (!told) {
+        g_toldFolders << kind + path;
         g_untold.append({forLog ? kTextCannotLog : kTextCannotSave, folder, reason});
     }
     return false;
