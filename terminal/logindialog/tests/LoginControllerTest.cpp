@@ -5,6 +5,7 @@
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/LoginUserdll.h>
 #include <SarvikBLL/SettingsFileCheck.h>
+#include <SharedGlobals/LTranslater.h>
 
 #include <QV/Base/Persistence/ResultSet.h>
 
@@ -15,7 +16,10 @@
 #include <QSettings>
 #include <QTextCodec>
 
+#include <csignal>
 #include <string>
+
+#include <sys/resource.h>
 
 using namespace LoginTest;
 
@@ -166,6 +170,29 @@ TEST(SettingsFileCheck, TellsAWholeIniTextFromAGarbledOrCutOne)
     for (const Case& c : cases) EXPECT_EQ(SettingsFileCheck::isWhole(c.bytes), c.whole) << c.what;
 }
 
+// A disk that takes no more bytes (here: a file-size limit below the probe's size, a real
+// refusal of the write) is said to be full, in the interface's language.
+TEST(SettingsFileCheck, AFolderOnAFullDiskIsSaidToBeFull)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SettingsFileCheck::takeUntold();
+    struct rlimit kept {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+    void (*signalKept)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = kept;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString why;
+    const bool written = SettingsFileCheck::checkFolder(dir.path(), true, &why);
+    ::setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, signalKept);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(why, LTranslater::getTranstext(SettingsFileCheck::kTextDiskFull));
+    EXPECT_EQ(SettingsFileCheck::takeUntoldTexts(),
+              QStringList({LTranslater::getTranstext(SettingsFileCheck::kTextCannotLog).arg(dir.path(), why)}));
+}
+
 // A folder nothing can be written in (here: below a plain file, as good as read-only to any
 // user) is told once, with the system's reason, as settings or as the log.
 TEST(SettingsFileCheck, AFolderThatCannotBeWrittenIsToldOnceWithItsReason)
@@ -180,7 +207,8 @@ TEST(SettingsFileCheck, AFolderThatCannotBeWrittenIsToldOnceWithItsReason)
     const QString blocked = dir.filePath(QStringLiteral("plain/data"));
     QString why;
     EXPECT_FALSE(SettingsFileCheck::checkFolder(blocked, false, &why));
-    EXPECT_FALSE(why.isEmpty());
+    // Said in the interface's language, not in the system's English.
+    EXPECT_EQ(why, LTranslater::getTranstext(SettingsFileCheck::kTextNotAFolder));
     EXPECT_FALSE(SettingsFileCheck::checkFolder(blocked, false));
     EXPECT_FALSE(SettingsFileCheck::checkFolder(blocked, true));
     // The user's folder below it (a full disk, a read-only mount) is no news.

@@ -26,7 +26,15 @@ public:
     static QStringList takeUntold();
     // The same, as the texts the user reads (numbered texts 9760 to 9762).
     static QStringList takeUntoldTexts();
+    // Why a folder cannot be written, from the system's error number: the interface's own
+    // text for a read-only file system, a full disk, no permission and a file in the way,
+    // else the system's text.
+    static QString reasonText(int error, const QString& system);
     static constexpr int kTextDamaged = 9760;
     static constexpr int kTextCannotSave = 9761;
     static constexpr int kTextCannotLog = 9762;
+    static constexpr int kTextReadOnly = 9763;
+    static constexpr int kTextDiskFull = 9764;
+    static constexpr int kTextNoPermission = 9765;
+    static constexpr int kTextNotAFolder = 9766;
 };

@@ -13,12 +13,14 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
 struct Untold {
     int text;
     QString first, second;
+    int error = 0; // a folder's: the system's error number, said when the notice is made
 };
 QMutex g_mutex;
 QList<Untold> g_untold;
@@ -88,27 +90,52 @@ QString SettingsFileCheck::check(const QString& path)
     return copy;
 }
 
+QString SettingsFileCheck::reasonText(int error, const QString& system)
+{
+    int text = 0;
+    switch (error) {
+    case EROFS: text = kTextReadOnly; break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: text = kTextDiskFull; break;
+    case EACCES:
+    case EPERM: text = kTextNoPermission; break;
+    case ENOTDIR: text = kTextNotAFolder; break;
+    default: break;
+    }
+    const QString own = text ? LTranslater::getTranstext(text) : QString();
+    return own.isEmpty() ? system : own;
+}
+
 bool SettingsFileCheck::checkFolder(const QString& folder, bool forLog, QString* why)
 {
     QString reason;
+    int error = 0;
     QDir().mkpath(folder);
     {
-        // A file of some size, flushed: a full disk takes the name and refuses the bytes.
+        // A file of some size, flushed: a full disk takes the name and refuses the bytes. The
+        // system's reason is English; the usual ones are said in the interface's language.
         QTemporaryFile probe(folder + QStringLiteral("/.write-check-XXXXXX"));
+        errno = 0;
         if (!probe.open()) {
+            error = errno;
             reason = probe.errorString();
         } else {
             const QByteArray block(4096, '\n');
-            if (probe.write(block) != block.size() || !probe.flush()) reason = probe.errorString();
+            errno = 0;
+            if (probe.write(block) != block.size() || !probe.flush()) {
+                error = errno;
+                reason = probe.errorString();
+            }
         }
     }
-    if (why) *why = reason;
+    if (why) *why = reason.isEmpty() ? reason : reasonText(error, reason);
     if (reason.isEmpty()) return true;
     checkWarn(std::string(forLog ? "log" : "settings") + " folder cannot be written: " + folder.toStdString() + ": " +
               reason.toStdString());
     QMutexLocker lock(&g_mutex);
     const QString kind = forLog ? QStringLiteral("log:") : QStringLiteral("set:");
-    QString path = QDir::cleanPath(folder);
+    const QString path = QDir::cleanPath(folder);
     // A folder inside one already told of (the user's below the application's) adds nothing
     // the user can act on: one notice for the whole tree.
     const bool told = std::any_of(g_toldFolders.cbegin(), g_toldFolders.cend(), [&](const QString& t) {
@@ -118,7 +145,7 @@ bool SettingsFileCheck::checkFolder(const QString& folder, bool forLog, QString*
     });
     if (!told) {
         g_toldFolders << kind + path;
-        g_untold.append({forLog ? kTextCannotLog : kTextCannotSave, folder, reason});
+        g_untold.append({forLog ? kTextCannotLog : kTextCannotSave, folder, reason, error});
     }
     return false;
 }
@@ -128,7 +155,8 @@ QStringList SettingsFileCheck::takeUntold()
     QMutexLocker lock(&g_mutex);
     QStringList out;
     for (const Untold& u : g_untold)
-        out << u.first + (u.text == kTextDamaged ? QStringLiteral(" -> ") : QStringLiteral(": ")) + u.second;
+        out << u.first + (u.text == kTextDamaged ? QStringLiteral(" -> ") + u.second
+                                                 : QStringLiteral(": ") + reasonText(u.error, u.second));
     g_untold.clear();
     return out;
 }
@@ -137,7 +165,9 @@ QStringList SettingsFileCheck::takeUntoldTexts()
 {
     QMutexLocker lock(&g_mutex);
     QStringList out;
-    for (const Untold& u : g_untold) out << LTranslater::getTranstext(u.text).arg(u.first, u.second);
+    // The texts are read now: a folder found before the language file was loaded is said in it.
+    for (const Untold& u : g_untold)
+        out << LTranslater::getTranstext(u.text).arg(u.first, u.text == kTextDamaged ? u.second : reasonText(u.error, u.second));
     g_untold.clear();
     return out;
 }
