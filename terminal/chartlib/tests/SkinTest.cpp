@@ -10,6 +10,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPixmap>
+#include <QPushButton>
+#include <QApplication>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
@@ -116,6 +118,34 @@ TEST(Skin, LaterFileWinsWhereTwoStyleOneSelector)
     TradingBaseWidget panel;
     panel.resize(40, 20);
     EXPECT_EQ(rgb(render(panel), 0, 0), QColor("#1d1f24").rgb() & 0xFFFFFF);
+}
+
+// Buttons drawn as text (the forms' links) show the keyboard's focus in both skins: with the
+// focus they are drawn otherwise than without it, so Tab can be followed.
+TEST(Skin, TextButtonsShowTheKeyboardFocus)
+{
+    SkinGuard guard;
+    for (const char* folder : kFolders) {
+        qApp->setStyleSheet(Initialize::joinSkin(QString::fromLatin1(folder)));
+        for (const char* name : {"LabelBtn", "LabelBtnl", "colorLabelBtn", "forgetLabelBtn", "lightBuleBtn", "blueLableBtn"}) {
+            SCOPED_TRACE(std::string(folder) + name);
+            QWidget window;
+            auto* link = new QPushButton(QStringLiteral("Register"), &window);
+            auto* other = new QPushButton(QStringLiteral("Other"), &window);
+            link->setObjectName(QString::fromLatin1(name));
+            other->move(0, 40);
+            link->resize(80, 24);
+            window.resize(100, 80);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            other->setFocus();
+            ASSERT_TRUE(other->hasFocus());
+            const QImage without = render(*link);
+            link->setFocus();
+            ASSERT_TRUE(link->hasFocus());
+            EXPECT_NE(render(*link), without) << "the focus does not show";
+        }
+    }
 }
 
 TEST(Skin, ImagesTheWidgetsLoadExist)
