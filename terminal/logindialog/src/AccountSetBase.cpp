@@ -116,6 +116,9 @@ AccountSetBase::AccountSetBase()
     m_submit->setObjectName(QStringLiteral("loginButton"));
     m_submit->setDefault(true);
     m_getCode->setAutoDefault(false);
+    // Tab follows the form as it is filled: the number, the code button, then the code.
+    setTabOrder(m_account, m_getCode);
+    setTabOrder(m_getCode, m_code);
     for (QWidget* w : std::initializer_list<QWidget*>{m_title, m_account, m_code, m_password, m_confirm, m_agree,
                                                        m_agreeLink, m_message, m_submit})
         w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

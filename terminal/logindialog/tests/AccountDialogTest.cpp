@@ -256,4 +256,29 @@ TEST_F(AccountDialogTest, EnterSendsTheFormAndEscapeClosesIt)
     }
 }
 
+// The keyboard follows the form as a user fills it: the number, then the code button (its
+// space asks for the code), then the code and the passwords.
+TEST_F(AccountDialogTest, TabGoesFromTheNumberToTheCodeButtonAndOnToTheCode)
+{
+    auto& web = backend().web();
+    AccountDriver d;
+    d.dialog.setRegistMode();
+    d.dialog.show();
+    d.dialog.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return d.dialog.isActiveWindow(); }));
+    const QString phone = QStringLiteral("13722223333");
+    d.account->setFocus();
+    QTest::keyClicks(d.account, phone);
+    QTest::keyClick(d.account, Qt::Key_Tab);
+    ASSERT_EQ(d.dialog.focusWidget(), d.getCode);
+    QTest::keyClick(d.getCode, Qt::Key_Space);
+    ASSERT_TRUE(d.idle());
+    EXPECT_TRUE(waitFor([&] { return !web.lastSmsCode(phone.toStdString()).empty(); })) << "no code was asked for";
+    // The button counts down, disabled: the keyboard is in the code, where the user goes on.
+    EXPECT_FALSE(d.getCode->isEnabled());
+    EXPECT_EQ(d.dialog.focusWidget(), d.code);
+    QTest::keyClick(d.code, Qt::Key_Tab);
+    EXPECT_EQ(d.dialog.focusWidget(), d.password);
+}
+
 #include "AccountDialogTest.moc"
