@@ -360,7 +360,7 @@ TEST_F(WebServicesTest, RegisterAndResetThroughTheCodeFlow)
     // The refusal of a wrong code reaches the caller in the service's words, in the language
     // the request's user agent names.
     const LTranslater::Language language = LTranslater::lg;
-    for (const auto& [lg, text] : {std::make_pair(LTranslater::English, QStringLiteral("wrong verification code")),
+    for (const auto& [lg, text] : {std::make_pair(LTranslater::English, QStringLiteral("Wrong verification code.")),
                                    std::make_pair(LTranslater::Chinese, QStringLiteral("验证码错误"))}) {
         SCOPED_TRACE(static_cast<int>(lg));
         LTranslater::lg = lg;

@@ -333,40 +333,50 @@ WebResponse answer(const Call& c, const QJsonValue& data = QJsonValue(), int cod
     return WebResponse::json(QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString());
 }
 
-// What a user's own input makes the service refuse, in Chinese: the service words its messages
-// in the language the caller's header names ("zh_CN"), and the terminal shows some of them as
-// they come (the code check of a password reset, the trade login, the device binding). The
-// rest are the fake's own notes on a faulty request, in English whatever the caller.
-const char* chineseRefusal(const std::string& why)
+// What a user's own input makes the service refuse, as the service words it for the user: a
+// sentence in the language the caller's header names ("zh_CN" or "en_US"); the terminal shows
+// some of them as they come (the code check of a password reset, the trade login, the device
+// binding). The rest are the fake's own notes on a faulty request, as they are.
+struct Refusal {
+    const char* english;
+    const char* chinese;
+};
+
+const Refusal* userRefusal(const std::string& why)
 {
-    static const std::map<std::string, const char*> texts = {
-        {"wrong verification code", "验证码错误"},
-        {"bad telephone number", "手机号码格式不正确"},
-        {"user exists", "该手机号已注册"},
-        {"no user has this number", "该手机号未注册"},
-        {"verification code not checked", "请先校验验证码"},
-        {"wrong user name or password", "账号或密码错误"},
-        {"too many wrong passwords: locked for a while", "密码连续输错次数过多，请稍后再试"},
-        {"Wrong account or trade password.", "交易账号或交易密码错误。"},
-        {"wrong trade password", "交易密码错误"},
-        {"wrong picture code", "图片验证码错误"},
-        {"picture code needed", "请输入图片验证码"},
-        {"trade account locked after wrong passwords", "交易密码连续输错次数过多，账号已锁定"},
-        {"unknown account", "交易账号不存在"},
-        {"device not bound", "本设备未绑定交易账号"},
-        {"not logged in", "请先登录"},
-        {"no such stock", "没有这只股票"},
+    static const std::map<std::string, Refusal> texts = {
+        {"wrong verification code", {"Wrong verification code.", "验证码错误"}},
+        {"bad telephone number", {"The telephone number is not valid.", "手机号码格式不正确"}},
+        {"user exists", {"This number is already registered.", "该手机号已注册"}},
+        {"no user has this number", {"This number is not registered.", "该手机号未注册"}},
+        {"verification code not checked", {"Check the verification code first.", "请先校验验证码"}},
+        {"wrong user name or password", {"Wrong user name or password.", "账号或密码错误"}},
+        {"too many wrong passwords: locked for a while",
+         {"Too many wrong passwords: try again later.", "密码连续输错次数过多，请稍后再试"}},
+        {"Wrong account or trade password.", {"Wrong account or trade password.", "交易账号或交易密码错误。"}},
+        {"wrong trade password", {"Wrong trade password.", "交易密码错误"}},
+        {"wrong picture code", {"Wrong picture code.", "图片验证码错误"}},
+        {"picture code needed", {"Enter the picture code.", "请输入图片验证码"}},
+        {"trade account locked after wrong passwords",
+         {"Too many wrong trade passwords: the account is locked.", "交易密码连续输错次数过多，账号已锁定"}},
+        {"unknown account", {"Unknown trade account.", "交易账号不存在"}},
+        {"device not bound", {"This device is not bound to the trade account.", "本设备未绑定交易账号"}},
+        {"not logged in", {"Please log in first.", "请先登录"}},
+        {"no such stock", {"No such stock.", "没有这只股票"}},
     };
     const auto it = texts.find(why);
-    return it == texts.end() ? nullptr : it->second;
+    return it == texts.end() ? nullptr : &it->second;
 }
 
 WebResponse refuse(State& s, const Call& c, int code, const std::string& why)
 {
     s.rejection = why;
-    const bool chinese = c.header.value("ua").toObject().value("language").toString() == QLatin1String("zh_CN");
-    const char* translated = chinese ? chineseRefusal(why) : nullptr;
-    return answer(c, QJsonValue(), code, translated ? std::string(translated) : why);
+    const QString language = c.header.value("ua").toObject().value("language").toString();
+    const Refusal* said = userRefusal(why);
+    std::string message = why;
+    if (said && language == QLatin1String("zh_CN")) message = said->chinese;
+    else if (said && language == QLatin1String("en_US")) message = said->english;
+    return answer(c, QJsonValue(), code, message);
 }
 
 // The session of a stored header: the auth_code the login issued, for the same user name.
