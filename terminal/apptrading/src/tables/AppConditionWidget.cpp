@@ -1,6 +1,7 @@
 #include "AppConditionWidget.h"
 
 #include "ElidedCellTips.h"
+#include "GoneOrdersNotice.h"
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
 #include "TradePrompts.h"
@@ -216,7 +217,6 @@ qint64 AppConditionWidget::now() const { return m_now ? m_now() : m_clock.elapse
 AppConditionWidget::~AppConditionWidget()
 {
     for (const auto& c : m_channelConnections) disconnect(c);
-    delete m_answeredNotice.data();
 }
 
 void AppConditionWidget::initHeader()
@@ -909,22 +909,10 @@ void AppConditionWidget::settleUnknown(const QString& orderId, bool refused)
 void AppConditionWidget::tellAnswered(const QString& line)
 {
     if (m_notice) return m_notice(-1, txt(516), line);
-    // Beside the trader's work: not modal, the keyboard stays where it was; later lines join
-    // the box while it is up.
-    auto* box = qobject_cast<MessageDialog*>(m_answeredNotice.data());
-    if (box) {
-        m_answeredText += QLatin1Char('\n') + line;
-        box->SetSizeFont(m_answeredText, fontSize());
-        box->update();
-        return;
-    }
-    box = new MessageDialog(txt(516), true, true, nullptr);
-    m_answeredText = line;
-    box->SetSizeFont(line, fontSize());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_answeredNotice = box;
-    box->show();
+    // Beside the trader's work, not modal; in the one notice of the login again and the orders
+    // gone, which a list read after a lost link brings at the same moment, never a box of its
+    // own stacked over that one; later lines join it while it is up.
+    GoneOrdersNotice::open(txt(516), line);
 }
 
 void AppConditionWidget::settleChange(QString orderId)

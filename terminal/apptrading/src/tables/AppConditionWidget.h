@@ -213,9 +213,6 @@ private:
     // be gone by the time the notice is read.
     QHash<QString, QString> m_unknownNamed;
     QHash<QString, QString> m_unknownOrderNames;
-    // The line that a change or cancel said unknown was answered after all, one box for them.
-    QPointer<QWidget> m_answeredNotice;
-    QString m_answeredText;
 
     PromptHook m_prompt;
     NoticeHook m_notice;
