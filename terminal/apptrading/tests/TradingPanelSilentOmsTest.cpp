@@ -5,6 +5,7 @@
 
 #include "GoneOrdersNotice.h"
 #include "TradingPanel.h"
+#include "UnknownOutcomeNotice.h"
 
 #include <QV/Testing/OmsServer.h>
 #include <ordersystem/Comm/MessageId.h>
@@ -201,6 +202,37 @@ TEST_F(SilentOrderSystem, AnUnknownOrderTheOrderSystemNeverHadIsNamedAsNotPlaced
     EXPECT_EQ(told(tx(9169).arg(order)), 0) << "said answered";
     EXPECT_FALSE(toldFailure());
     EXPECT_TRUE(OMSTradeChannel::getInstance()->getEntrustList().isEmpty());
+}
+
+// An order's unknown box and a table's unknown notice (a change or cancel sent in the same
+// stall) come at the same moment: each is seen, neither covers the other, whichever comes first.
+TEST_F(SilentOrderSystem, AnOrdersUnknownBoxAndATablesUnknownNoticeDoNotCoverEachOther)
+{
+    StockSearch s = ticketStock(QStringLiteral("00700"), 7);
+    panel->setStock(s, true);
+    for (const bool tableFirst : {false, true}) {
+        SCOPED_TRACE(tableFirst ? "the table's notice first" : "the order's box first");
+        UnknownOutcomeNotice table;
+        table.add(QStringLiteral("O1"));
+        if (tableFirst) table.show(QStringLiteral("t"), QStringLiteral("O1: cancel outcome unknown"), 14);
+        panel->priceLine()->setLText(tableFirst ? QStringLiteral("10.40") : QStringLiteral("10.30"));
+        panel->numWidget()->setLText(QStringLiteral("100"));
+        server->setStalled(true);
+        panel->slotBuy();
+        ASSERT_TRUE(waitUntil([&] { return panel->unknownBoxes().size() == 1; }, 5000));
+        if (!tableFirst) table.show(QStringLiteral("t"), QStringLiteral("O1: cancel outcome unknown"), 14);
+        QWidget* box = panel->unknownBoxes().first();
+        ASSERT_TRUE(table.widget());
+        ASSERT_TRUE(box->isVisible());
+        ASSERT_TRUE(table.widget()->isVisible());
+        EXPECT_FALSE(box->frameGeometry().intersects(table.widget()->frameGeometry()))
+            << "the box at " << box->x() << "," << box->y() << " covers the notice at " << table.widget()->x() << ","
+            << table.widget()->y();
+        server->setStalled(false);
+        ASSERT_TRUE(waitUntil([&] { return panel->unknownBoxes().isEmpty(); }, 5000));
+        table.clear();
+        QCoreApplication::processEvents();
+    }
 }
 
 // A condition order refused with a number the error table lacks is told with the order

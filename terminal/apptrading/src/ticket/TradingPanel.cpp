@@ -10,6 +10,7 @@
 #include "TradePrompts.h"
 #include "TradingInstanceMessage.h"
 #include "TypeCombox.h"
+#include "UnknownOutcomeNotice.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSManager.h>
@@ -95,6 +96,7 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
         box->setAttribute(Qt::WA_DeleteOnClose);
         // Told while the trader works on: the keyboard stays where it was.
         box->setAttribute(Qt::WA_ShowWithoutActivating);
+        UnknownOutcomeNotice::placeClearOfShownNotices(box);
         box->show();
         return box;
     };
