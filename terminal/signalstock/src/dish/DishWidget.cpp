@@ -32,6 +32,7 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QThread>
 #include <QVBoxLayout>
@@ -135,7 +136,10 @@ void DishWidget::build(bool withOwnChart, IQuoteDataCenter* chartQuotes)
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setWidgetResizable(true);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A panel lower than its column (a small window) shows a scroll bar to the blocks below
+    // the view; the panel widens by the bar (fitWidth), so the blocks keep their width.
+    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollArea->verticalScrollBar()->setObjectName(QStringLiteral("MentBar"));
     scrollArea->setWidget(column);
     auto* panel = new QVBoxLayout(this);
     panel->setContentsMargins(0, 0, 0, 0);
@@ -368,6 +372,16 @@ void DishWidget::reCountheight()
     }
     QWidget* column = scrollArea->widget();
     if (column && column->height() != a) column->setFixedHeight(a);
+    fitWidth();
+}
+
+void DishWidget::fitWidth()
+{
+    const int w = int(ScreensDpi::getInstance().getRealRate() * 410);
+    QWidget* column = scrollArea->widget();
+    const bool scrolls = column && column->height() > scrollArea->height();
+    const int wanted = w + (scrolls ? scrollArea->verticalScrollBar()->sizeHint().width() : 0);
+    if (width() != wanted || minimumWidth() != wanted || maximumWidth() != wanted) setFixedWidth(wanted);
 }
 
 void DishWidget::resizeEvent(QResizeEvent* event)
@@ -378,6 +392,7 @@ void DishWidget::resizeEvent(QResizeEvent* event)
         if (!constituents->isHidden()) constituents->setFixedHeight(std::max(0, height() - summary->height()));
         reCountheight();
     }
+    fitWidth();
 }
 
 void DishWidget::reLoaddpi()
@@ -395,6 +410,7 @@ void DishWidget::reLoaddpi()
     constituents->setFixedWidth(w);
     constituents->tableView()->reLoaddpi();
     setFixedWidth(w);
+    fitWidth();
 }
 
 void DishWidget::slotMoveUi()
