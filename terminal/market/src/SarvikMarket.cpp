@@ -97,7 +97,6 @@ SarvikMarket::SarvikMarket(QWidget* parent, bool active) : FrameContainerBase(pa
     table = new SarvikQuoteTable(this, centre, cache);
     dish = new DishWidget(true, nullptr, this);
     connect(dish, &DishWidget::sigClickstock, this, &SarvikMarket::onDishClick, Qt::DirectConnection);
-    dish->installEventFilter(this);
 
     const QString fontSheet = QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize());
     label = new QLabel(LTranslater::getTranstext(914) + QStringLiteral(","));
@@ -332,16 +331,6 @@ void SarvikMarket::resizeEvent(QResizeEvent* event)
     }
     table->setFixedSize(w, std::max(0, height() - used));
     dish->setFixedHeight(height());
-}
-
-bool SarvikMarket::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == dish && event->type() == QEvent::Resize && !dish->isHidden()) {
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->oldSize().width() != resize->size().width() && menu->width() != width() - resize->size().width())
-            distributeWidth(std::max(0, width() - resize->size().width()));
-    }
-    return FrameContainerBase::eventFilter(watched, event);
 }
 
 void SarvikMarket::slotClicked(bool show)

@@ -151,9 +151,9 @@ TEST_F(MarketPageTest, SidePanelFoldsAndSmallSizesAreIgnored)
     EXPECT_EQ(page->quoteTable()->width(), 150);
 }
 
-// At the smallest window the order-book panel is lower than its column and widens by its scroll
-// bar: the menu and the list give up that width, so the panel lies whole beside them.
-TEST_F(MarketPageTest, TheListMakesRoomForTheOrderBooksScrollBar)
+// At the smallest window the order-book panel is lower than its column and shows a scroll bar
+// inside its own width: the menu and the list keep theirs, and the panel lies whole beside them.
+TEST_F(MarketPageTest, TheOrderBooksScrollBarTakesNoWidthFromTheList)
 {
     DishWidget* dish = page->orderBook();
     const int w = int(ScreensDpi::getInstance().getRealRate() * 410);
@@ -164,9 +164,9 @@ TEST_F(MarketPageTest, TheListMakesRoomForTheOrderBooksScrollBar)
         QCoreApplication::processEvents();
         const bool low = size.height() < 1000;
         EXPECT_EQ(dish->columnArea()->verticalScrollBar()->isVisible(), low);
-        EXPECT_EQ(dish->width() > w, low) << dish->width();
-        EXPECT_EQ(page->quoteTable()->width(), page->width() - dish->width());
-        EXPECT_EQ(page->quoteMenu()->width(), page->width() - dish->width());
+        EXPECT_EQ(dish->width(), w);
+        EXPECT_EQ(page->quoteTable()->width(), page->width() - w);
+        EXPECT_EQ(page->quoteMenu()->width(), page->width() - w);
         EXPECT_LE(page->quoteTable()->geometry().right(), dish->geometry().left() - 1);
         EXPECT_EQ(dish->geometry().right(), page->width() - 1);
     }

@@ -552,8 +552,8 @@ TEST_F(DishPanel, ThePurchaseOfferUnderTheDealsStaysWholeInView)
 
 // The smallest window gives the market page's panel about 520 pixels: the book, the deals and the
 // purchase offer lie below the summary and the mini chart, and a scroll bar beside the column
-// reaches them; the panel widens by the bar, so no block loses its width under it. A panel with
-// room for the whole column shows no bar and keeps its width.
+// reaches them; the panel keeps its width and the blocks give the bar their right edge, so it
+// covers none of them. A panel with room for the whole column shows no bar.
 TEST_F(DishPanel, AColumnLowerThanItsBlocksShowsAScrollBarToEachBlock)
 {
     Initialize::INITIALIZE(0);
@@ -572,13 +572,14 @@ TEST_F(DishPanel, AColumnLowerThanItsBlocksShowsAScrollBarToEachBlock)
         drainEvents();
         const bool low = height < 1000;
         ASSERT_TRUE(waitUntil([&] { return bar->isVisible() == low; }));
-        EXPECT_EQ(panel->width(), w + (low ? bar->width() : 0));
-        EXPECT_GE(area->viewport()->width(), w);
+        EXPECT_EQ(panel->width(), w);
+        const int inner = w - (low ? bar->width() : 0);
+        EXPECT_EQ(area->viewport()->width(), inner);
         // The bar reaches each block's foot, and the column's blocks lie left of it.
         const int reach = area->viewport()->height() + bar->maximum();
         for (QWidget* block : {static_cast<QWidget*>(panel->levelsPanel()), static_cast<QWidget*>(panel->dealsPanel()), offer}) {
             SCOPED_TRACE(block->metaObject()->className());
-            EXPECT_EQ(block->width(), w);
+            EXPECT_EQ(block->width(), inner);
             EXPECT_LE(block->mapTo(area->widget(), QPoint(0, block->height())).y(), reach);
             if (low) EXPECT_LE(block->mapTo(panel.get(), QPoint(block->width(), 0)).x(), bar->mapTo(panel.get(), QPoint(0, 0)).x());
         }

@@ -60,9 +60,6 @@ protected:
     void CustomEvent(StockSearch e) override;
     void ReceiveSimpleMessage(const QVariant& v) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The order-book panel widens by its scroll bar when the page is lower than its column:
-    // the list gives up that width.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void slotClicked(bool show);

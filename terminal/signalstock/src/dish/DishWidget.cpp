@@ -137,7 +137,7 @@ void DishWidget::build(bool withOwnChart, IQuoteDataCenter* chartQuotes)
     scrollArea->setWidgetResizable(true);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A panel lower than its column (a small window) shows a scroll bar to the blocks below
-    // the view; the panel widens by the bar (fitWidth), so the blocks keep their width.
+    // the view (fitWidth makes room for it).
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea->verticalScrollBar()->setObjectName(QStringLiteral("MentBar"));
     scrollArea->setWidget(column);
@@ -377,11 +377,17 @@ void DishWidget::reCountheight()
 
 void DishWidget::fitWidth()
 {
+    // The panel keeps its width (the page beside it is laid out for it); while the bar shows,
+    // the column's blocks give it their right edge, so it covers none of their figures.
     const int w = int(ScreensDpi::getInstance().getRealRate() * 410);
     QWidget* column = scrollArea->widget();
     const bool scrolls = column && column->height() > scrollArea->height();
-    const int wanted = w + (scrolls ? scrollArea->verticalScrollBar()->sizeHint().width() : 0);
-    if (width() != wanted || minimumWidth() != wanted || maximumWidth() != wanted) setFixedWidth(wanted);
+    const int inner = w - (scrolls ? scrollArea->verticalScrollBar()->sizeHint().width() : 0);
+    for (QWidget* block : {static_cast<QWidget*>(dealStrip), static_cast<QWidget*>(levels),
+                           static_cast<QWidget*>(quoteRightPanel), static_cast<QWidget*>(relateStrip),
+                           static_cast<QWidget*>(constituents)})
+        if (block->width() != inner || block->minimumWidth() != inner || block->maximumWidth() != inner)
+            block->setFixedWidth(inner);
 }
 
 void DishWidget::resizeEvent(QResizeEvent* event)
