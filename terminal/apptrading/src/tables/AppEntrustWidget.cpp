@@ -296,7 +296,8 @@ void AppEntrustWidget::initEntrustHeader()
         for (int key = 0; key < widths.size(); ++key) m_pEntrustTable->setColumnWidth(entrustColumn(key), widths[key]);
     } else {
         for (int key = KeyName; key <= KeyClientId; ++key)
-            m_pEntrustTable->setColumnWidth(entrustColumn(key), kEntrustWidth[key]);
+            m_pEntrustTable->setColumnWidth(entrustColumn(key), key == KeyStatus ? statusColumnWidth(m_font, kEntrustWidth[key])
+                                                                                 : kEntrustWidth[key]);
     }
 }
 
