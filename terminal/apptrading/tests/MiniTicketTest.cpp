@@ -42,6 +42,8 @@ SimulationTradeSellBuyStruct book(double base)
         SimulationTradeSellBuyStruct::Row d = a;
         d.price.value = base - 0.01 * i;
         d.price.text = QString::number(d.price.value, 'f', 2);
+        d.volume.value = a.volume.value + 50; // a side's volume told from the other's
+        d.volume.text = QString::number(d.volume.value);
         b.sell.append(a);
         b.buy.append(d);
     }
