@@ -162,12 +162,12 @@ TEST_F(OrderPageShots, OrdersAndDealsUnderEachFilterAndTheInRowEditor)
     const TradeEntrustNodeData edited = page.recordAt(editedRow);
     const QString stepped = edited.exchange == 7 ? QStringLiteral("300.40") : QStringLiteral("300.21");
     const apptradingtest::TextRecorder row = apptradingtest::TextRecorder::of(&page);
-    EXPECT_EQ(apptradingtest::textsWithin(row, editor->findChild<QLineEdit*>(), &page), QStringList{stepped})
+    EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(row, editor->findChild<QLineEdit*>(), &page)), stepped.toStdString())
         << edited.code.toStdString() << ": " << row.texts().join(QStringLiteral(" | ")).toStdString();
     LineTip* tip = page.priceTip();
     const apptradingtest::TextRecorder popup = apptradingtest::TextRecorder::of(tip);
-    EXPECT_EQ(apptradingtest::textsWithin(popup, tip->cancelButton(), tip), QStringList{t(7)});
-    EXPECT_EQ(apptradingtest::textsWithin(popup, tip->okButton(), tip), QStringList{t(6)});
+    EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(popup, tip->cancelButton(), tip)), t(7).toStdString());
+    EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(popup, tip->okButton(), tip)), t(6).toStdString());
     EXPECT_LT(tip->cancelButton()->x(), tip->okButton()->x());
     page.priceTip()->cancelButton()->click();
 }
@@ -202,12 +202,12 @@ TEST_F(OrderPageShots, CancelAllQuestion)
         for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
             if (!b->isVisible() || (b->text() != t(6) && b->text() != t(7))) continue;
             answers << b->text();
-            EXPECT_EQ(apptradingtest::textsWithin(drawn, b, dialog), QStringList{b->text()}) << said.toStdString();
+            EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(drawn, b, dialog)), b->text().toStdString()) << said.toStdString();
         }
         QStringList both{t(6), t(7)};
         answers.sort();
         both.sort();
-        EXPECT_EQ(answers, both) << said.toStdString();
+        EXPECT_EQ(apptradingtest::shown(answers), apptradingtest::shown(both)) << said.toStdString();
         dialog->close();
     });
     page.allCancelButton()->click();

@@ -239,8 +239,8 @@ TEST_F(MiniTicket, Screenshots)
             const LadderLevel level = bid ? ladder->bidLevel(i) : ladder->askLevel(i);
             const SimulationTradeSellBuyStruct::Row& row = bid ? shown.buy.at(i) : shown.sell.at(i);
             const std::string at = (bid ? "bid " : "ask ") + std::to_string(i);
-            EXPECT_EQ(apptradingtest::textsWithin(drawn, onTicket(level.priceCell)), QStringList{row.price.text}) << at;
-            EXPECT_EQ(apptradingtest::textsWithin(drawn, onTicket(level.volumeCell)), QStringList{row.volume.text}) << at;
+            EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(drawn, onTicket(level.priceCell))), row.price.text.toStdString()) << at;
+            EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(drawn, onTicket(level.volumeCell))), row.volume.text.toStdString()) << at;
         }
         if (i > 0) {
             EXPECT_LT(ladder->askLevel(i).priceCell.bottom(), ladder->askLevel(i - 1).priceCell.top()) << i;
@@ -263,7 +263,7 @@ TEST_F(MiniTicket, Screenshots)
         ButtonLine* trigger = ticket.triggerEdit();
         ASSERT_TRUE(trigger->isVisible()) << k.kind;
         const apptradingtest::TextRecorder shot = apptradingtest::TextRecorder::of(&ticket);
-        EXPECT_EQ(apptradingtest::textsWithin(shot, trigger->getPLineEdit(), &ticket), QStringList{QString::fromLatin1(k.trigger)})
+        EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(shot, trigger->getPLineEdit(), &ticket)), std::string(k.trigger))
             << k.kind << ": " << shot.texts().join(QStringLiteral(" | ")).toStdString();
         int steps = 0;
         for (QPushButton* b : trigger->findChildren<QPushButton*>()) steps += b->isVisible() && !b->size().isEmpty();

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace apptradingtest {
 
@@ -162,6 +163,12 @@ inline QStringList textsWithin(const TextRecorder& drawn, const QRect& area)
 inline QStringList textsWithin(const TextRecorder& drawn, const QWidget* child, const QWidget* top)
 {
     return textsWithin(drawn, QRect(child->mapTo(top, QPoint(0, 0)), child->size()));
+}
+
+// A list of strings as a test's message shows it.
+inline std::string shown(const QStringList& texts)
+{
+    return texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace apptradingtest
