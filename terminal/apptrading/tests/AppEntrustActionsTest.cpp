@@ -967,6 +967,24 @@ TEST_F(EntrustActions, AStatusWithItsRequestsStateIsPaintedFromItsBeginning)
     ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 0);
 }
 
+// Widths saved by an earlier run: the status column's former first width (80) takes the width
+// the states need, any other width the trader gave it stays.
+TEST_F(EntrustActions, AStoredStatusWidthOfTheFormerFirstWidthTakesTheOneItsStatesNeed)
+{
+    const int fitted = table()->columnWidth(page->entrustColumn(AppEntrustWidget::KeyStatus));
+    ASSERT_GT(fitted, 80);
+    for (int stored : {80, 95}) {
+        QStringList widths;
+        for (int key = 0; key < table()->columnCount(); ++key)
+            widths << QString::number(key == AppEntrustWidget::KeyStatus ? stored : 100);
+        page.reset();
+        setIni(QStringLiteral("HeaderWidth/AppEntrustWidget"), widths.join(QLatin1Char('/')) + QLatin1Char('/'));
+        make();
+        EXPECT_EQ(table()->columnWidth(page->entrustColumn(AppEntrustWidget::KeyStatus)), stored == 80 ? fitted : stored);
+        EXPECT_EQ(table()->columnWidth(page->entrustColumn(AppEntrustWidget::KeyName)), 100);
+    }
+}
+
 // A cancel into an order system that does not answer: the row says "cancel sent" and offers no
 // second cancel until the answer; a fill meanwhile changes nothing of that; past the limit the
 // row says its outcome is unknown, the trader is told once, and a second cancel is asked first
