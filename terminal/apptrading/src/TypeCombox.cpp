@@ -189,6 +189,12 @@ bool TypeCombox::eventFilter(QObject* watched, QEvent* event)
                 if (m_currentIndex >= 1) highlight(m_currentIndex - 1);
             } else if (key == Qt::Key_Down) {
                 if (m_currentIndex + 1 < m_list->count()) highlight(m_currentIndex + 1);
+            } else if (key == Qt::Key_Escape && m_open) {
+                // Escape folds the list back and keeps the kind shown; it goes no further, so
+                // the window the ticket lies in stays open.
+                toggleList(false);
+                highlight(qMax(0, findText(m_label->text())));
+                return true;
             }
         } else if (event->type() == QEvent::FocusOut && m_open) {
             const qint64 since = nowMs() - m_openTime;
