@@ -94,9 +94,10 @@ KLineMainWidget::KLineMainWidget(QWidget*) : QWidget(nullptr)
     connect(klinePanel, &KLinePanal::sendTargetTooltip, titleBar, &TargetTitle::setTooltip);
     connect(controller, &KLineMainController::sendToUIMineNews, newsPanel, &InformationPanal::setInformation);
     connect(controller, &KLineMainController::sendClearUI, this, [this] { clearUI(); });
-    // Live bars come with every push; the chart takes them at most four times a second (the
-    // whole chart is drawn again for them), each time with every bar time that came meanwhile.
-    liveBars = new RefreshPacer([this] { addPendingBarTimes(); }, this, 250);
+    // Live bars come with every push; the chart takes them once a hand-over interval, each time
+    // with every bar time that came meanwhile, on the ticks the header and the book take the
+    // same pushes: today's bar closes at the header's price in every frame.
+    liveBars = new RefreshPacer([this] { addPendingBarTimes(); }, this);
     connect(controller, &KLineMainController::sendDyTimeList, this, [this](const QList<QDateTime>& times) {
         pendingBarTimes += times;
         liveBars->request();
