@@ -21,6 +21,7 @@
 #include <SarvikCommon/ResponseJsonTemplate.h>
 
 #include <SarvikBLL/SettingSingleton.h>
+#include <SarvikChartLib/FramePacer.h>
 #include <SarvikChartLib/RefreshPacer.h>
 #include <SarvikChartLib/CustomListView.h>
 
@@ -28,6 +29,7 @@
 #include <KLineViewKit/TimeThumb.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
@@ -270,7 +272,8 @@ TEST_F(KLinePageTest, SubscriptionsBalanceThroughShowSwitchHideShowAndClose)
 
 // The page's header and its chart over one stream of pushes, as the stock page shows them side
 // by side: the price a push brought shows in both in the same hand-over tick, so midway between
-// two ticks today's bar closes at the header's price.
+// two ticks today's bar closes at the header's price. Windows paint at the terminal's frame of a
+// terminal nobody works in (five a second), as they do under the eyes of someone comparing them.
 TEST_F(KLinePageTest, TodaysBarClosesAtTheHeadersPriceInEveryHandOverTick)
 {
     NoRememberedLevels levels;
@@ -293,6 +296,8 @@ TEST_F(KLinePageTest, TodaysBarClosesAtTheHeadersPriceInEveryHandOverTick)
     std::vector<KlineInner>& bars = centre->bars[FakeQuoteCentre::keyText(key)];
     ASSERT_FALSE(page->chartPanel()->shownBars().isEmpty());
     ASSERT_EQ(page->chartPanel()->shownBars().lastKey(), bars.back().time);
+    FramePacer frames(FramePacer::kUnattendedFrameMs);
+    qApp->installEventFilter(&frames);
     int step = 0;
     // A push as the centre makes it: today's bar takes the snapshot's price, then both are
     // announced from the quote client's thread. The bars are changed here, on the thread that
@@ -352,6 +357,7 @@ TEST_F(KLinePageTest, TodaysBarClosesAtTheHeadersPriceInEveryHandOverTick)
                                          << disagreements.join(QStringLiteral("; ")).toStdString();
     header.hide();
     header.setActivate(false);
+    qApp->removeEventFilter(&frames);
 }
 
 TEST(KLineMainWidget, OnlyAbsoluteHttpAndHttpsLinksOpen)
