@@ -5,6 +5,7 @@
 
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
+#include "TextRecorder.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/ReadLocalDataBase.h>
@@ -329,6 +330,81 @@ TEST_F(ConditionActions, TheTicketChangesStockOnlyWhenTheTraderPicksARow)
     EXPECT_EQ(picks.count(), 2);
 }
 
+// A change said unknown at its limit is still followed by its request: its late answer (or the
+// list read after a lost link, which the channel turns into that answer) settles its row and its
+// line of the notice, and the trader is told in one line that it was answered, the notice being
+// closed or not; a refusal is told by its own notice only. The answer of the unknown change while
+// its repeat is under way leaves the repeat under way until the repeat's own answer.
+TEST_F(ConditionActions, AChangeSaidUnknownIsSettledByItsOwnLateAnswer)
+{
+    struct Case {
+        const char* name;
+        bool repeat;
+        bool closeNotice;
+        int errorId;
+    };
+    const Case cases[] = {
+        {"its late answer, the notice up", false, false, 0},
+        {"its late answer, the notice closed", false, true, 0},
+        {"its late refusal", false, true, 3001},
+        {"its late answer with a repeat under way", true, false, 0},
+    };
+    OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+    const QString answered = t(9193).arg(QStringLiteral("00700.HK Tencent"));
+    const auto toldAnswered = [&] {
+        int n = 0;
+        for (const auto& x : notices) n += x.text == answered;
+        return n;
+    };
+    int request = 910;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        page->setAnswerLimit(10000);
+        load({waiting(QStringLiteral("C1"), 1, QStringLiteral("00700")), waiting(QStringLiteral("C2"), 2, QStringLiteral("00005"))});
+        const auto stateOf = [&](const QString& id) {
+            auto* w = qobject_cast<MyCellWidget*>(
+                table()->cellWidget(page->rowOfOrder(id), page->column(AppConditionWidget::ColState)));
+            return w ? w->fullText() : QString();
+        };
+        const QString waitingText = stateOf(QStringLiteral("C1"));
+        const int first = ++request;
+        emit channel->sigOrderAwaiting(first, QStringLiteral("change"));
+        emit channel->sigConditionRequestAwaiting(first, QStringLiteral("C1"), true);
+        drain();
+        clock += 10000;
+        page->checkDeadlines();
+        ASSERT_TRUE(page->hasUnknownRequest(QStringLiteral("C1")));
+        ASSERT_TRUE(page->unknownOrders().contains(QStringLiteral("C1")));
+        if (c.closeNotice) {
+            ASSERT_TRUE(page->unknownNotice());
+            page->unknownNotice()->close();
+        }
+        if (c.repeat) {
+            const int second = ++request;
+            emit channel->sigOrderAwaiting(second, QStringLiteral("change"));
+            emit channel->sigConditionRequestAwaiting(second, QStringLiteral("C1"), true);
+            drain();
+            emit channel->sigOrderAnswered(first, 0, true, QStringLiteral("change"));
+            drain();
+            EXPECT_TRUE(page->isChanging(QStringLiteral("C1"))) << "the repeat was settled by the first change's answer";
+            EXPECT_FALSE(buttonsEnabled(QStringLiteral("C1")));
+            EXPECT_EQ(toldAnswered(), 0);
+            emit channel->sigOrderAnswered(second, 0, false, QStringLiteral("change"));
+        } else {
+            emit channel->sigOrderAnswered(first, c.errorId, true, QStringLiteral("change"));
+        }
+        drain();
+        EXPECT_FALSE(page->isChanging(QStringLiteral("C1")));
+        EXPECT_FALSE(page->hasUnknownRequest(QStringLiteral("C1")));
+        EXPECT_FALSE(page->unknownOrders().contains(QStringLiteral("C1")));
+        EXPECT_EQ(stateOf(QStringLiteral("C1")), waitingText);
+        EXPECT_TRUE(buttonsEnabled(QStringLiteral("C1")));
+        EXPECT_TRUE(buttonsEnabled(QStringLiteral("C2")));
+        EXPECT_EQ(toldAnswered(), c.errorId == 0 ? 1 : 0);
+    }
+}
+
 } // namespace conditionactionstest
 
 namespace conditionactionstest {
@@ -354,6 +430,17 @@ TEST_F(ConditionActions, AChangeOrCancelIsUnderWayOnItsRowAndARepeatIsAskedFirst
             table()->cellWidget(page->rowOfOrder(id), page->column(AppConditionWidget::ColState)));
         return w ? w->fullText() : QString();
     };
+    // As painted: whole, or cut at its end so that its beginning, the order's own state, stays
+    // (the whole in the cell's tip).
+    const auto expectStatePainted = [&](const QString& id, const QString& whole) {
+        auto* w = table()->cellWidget(page->rowOfOrder(id), page->column(AppConditionWidget::ColState));
+        ASSERT_TRUE(w);
+        const QString painted = apptradingtest::TextRecorder::of(w).texts().join(QString());
+        if (painted == whole) return;
+        EXPECT_TRUE(painted.endsWith(QChar(0x2026)) && painted.size() > 1 && whole.startsWith(painted.chopped(1)))
+            << "\"" << painted.toStdString() << "\" does not begin \"" << whole.toStdString() << "\"";
+        EXPECT_TRUE(w->toolTip().contains(whole)) << w->toolTip().toStdString();
+    };
     const QString waitingText = stateOf(QStringLiteral("C1"));
     ASSERT_FALSE(waitingText.isEmpty());
     OMSTradeChannel* channel = OMSTradeChannel::getInstance();
@@ -363,6 +450,7 @@ TEST_F(ConditionActions, AChangeOrCancelIsUnderWayOnItsRowAndARepeatIsAskedFirst
     EXPECT_TRUE(page->isChanging(QStringLiteral("C1")));
     EXPECT_FALSE(buttonsEnabled(QStringLiteral("C1")));
     EXPECT_EQ(stateOf(QStringLiteral("C1")), t(9691).arg(waitingText));
+    expectStatePainted(QStringLiteral("C1"), t(9691).arg(waitingText));
     EXPECT_TRUE(buttonsEnabled(QStringLiteral("C2")));
     emit page->buttonsAt(page->rowOfOrder(QStringLiteral("C1")))->sigChangeClicked();
     EXPECT_EQ(windows, 0) << "a second change window opened while the change was under way";
@@ -401,6 +489,7 @@ TEST_F(ConditionActions, AChangeOrCancelIsUnderWayOnItsRowAndARepeatIsAskedFirst
     page->checkDeadlines();
     EXPECT_EQ(unknownNotices(), 2);
     EXPECT_EQ(stateOf(QStringLiteral("C2")), t(9692).arg(waitingText));
+    expectStatePainted(QStringLiteral("C2"), t(9692).arg(waitingText));
     EXPECT_EQ(page->unknownNoticeText().toStdString(),
               (t(9692).arg(QStringLiteral("00005.HK Tencent")) + QLatin1Char('\n') + t(9160)).toStdString());
     ASSERT_TRUE(buttonsEnabled(QStringLiteral("C2")));

@@ -527,6 +527,48 @@ TEST_F(EntrustPage, AUsDealTimeFitsItsColumnWhole)
     EXPECT_LE(QFontMetrics(deals->font()).horizontalAdvance(text) + 2 * (6 + margin), deals->columnWidth(column));
 }
 
+// The order list's time columns keep their first width while every time fits it (so its titles
+// stay in sight); a US order's times, with the market's mark, widen a column still at that width
+// to hold them whole; a width the user gave stays.
+TEST_F(EntrustPage, AUsOrdersTimesWidenTheirColumnsToHoldThemWhole)
+{
+    const int time = page->entrustColumn(AppEntrustWidget::KeyTime);
+    const int fill = page->entrustColumn(AppEntrustWidget::KeyFillTime);
+    TradeEntrustNodeData plain = order(QStringLiteral("1"), 2, 7);
+    plain.updateTimeText = QStringLiteral("12-29 12:14:06");
+    load({plain});
+    ASSERT_EQ(table()->rowCount(), 1);
+    const int first = table()->columnWidth(time);
+    EXPECT_EQ(table()->columnWidth(fill), first);
+    const int margin = table()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table()) + 1;
+    auto whole = [&](int row, int column) {
+        const QString text = table()->item(row, column)->text();
+        return QFontMetrics(table()->font()).horizontalAdvance(text) + 2 * (6 + margin)
+               <= table()->columnWidth(column);
+    };
+    EXPECT_TRUE(whole(0, time));
+    EXPECT_TRUE(whole(0, fill));
+
+    const QString mark = QLatin1Char('(') + t(67) + QLatin1Char(')');
+    TradeEntrustNodeData us = order(QStringLiteral("2"), 2, 9, 1);
+    us.insertTimeText = QStringLiteral("12-29 18:25:29") + mark;
+    us.updateTimeText = QStringLiteral("12-29 18:25:30") + mark;
+    page->slotRespEntrustRtn(us);
+    ASSERT_EQ(table()->rowCount(), 2);
+    const int row = table()->item(0, time)->text().endsWith(mark) ? 0 : 1;
+    ASSERT_TRUE(table()->item(row, time)->text().endsWith(mark));
+    EXPECT_TRUE(whole(row, time)) << table()->columnWidth(time);
+    EXPECT_TRUE(whole(row, fill)) << table()->columnWidth(fill);
+
+    // Narrowed by the user, a column stays so for the next US order.
+    table()->setColumnWidth(time, first + 3);
+    TradeEntrustNodeData next = us;
+    next.orderId = QStringLiteral("3");
+    page->slotRespEntrustRtn(next);
+    ASSERT_EQ(table()->rowCount(), 3);
+    EXPECT_EQ(table()->columnWidth(time), first + 3);
+}
+
 TEST_F(EntrustPage, StoredWidthsApplyOnlyWhenWhole)
 {
     const QString seventeen = [] {

@@ -5,6 +5,7 @@
 
 #include "GoneOrdersNotice.h"
 #include "TradingPanel.h"
+#include "UnknownOutcomeNotice.h"
 
 #include <QV/Testing/OmsServer.h>
 #include <ordersystem/Comm/MessageId.h>
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -62,6 +64,8 @@ protected:
         OMSTradeChannel::getInstance()->setAnswerLimit(OMSTradeChannel::kAnswerLimitMs);
         server->setStalled(false);
         panel.reset();
+        // The notice of a login again outlives the panel; the next test starts without one.
+        if (QWidget* notice = GoneOrdersNotice::shown()) notice->close();
         LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
         SystemSingleton::getInstance()->setFristLogin(false);
         OMSManager::getInstance()->stopOMS();
@@ -167,9 +171,14 @@ TEST_F(SilentOrderSystem, ALateAnswerClosesTheOrdersUnknownBox)
 
 // Sent into a frozen order system that then loses the link before reading it: the order list
 // read at the login again lacks it, so the trader is told it was not placed, not left to guess
-// from a row that went.
+// from a row that went; in the one notice of the login again, not in a box stacked over it.
 TEST_F(SilentOrderSystem, AnUnknownOrderTheOrderSystemNeverHadIsNamedAsNotPlaced)
 {
+    const auto ordersPart = [] {
+        QWidget* notice = GoneOrdersNotice::shown();
+        auto* list = notice ? notice->findChild<QPlainTextEdit*>(QStringLiteral("goneOrdersText")) : nullptr;
+        return list && list->isVisible() ? list->toPlainText() : QString();
+    };
     StockSearch s = ticketStock(QStringLiteral("00700"), 7);
     panel->setStock(s, true);
     panel->priceLine()->setLText(QStringLiteral("10.70"));
@@ -184,12 +193,46 @@ TEST_F(SilentOrderSystem, AnUnknownOrderTheOrderSystemNeverHadIsNamedAsNotPlaced
     server->dropClients();
     ASSERT_TRUE(server->waitForNoClients());
     server->setStalled(false);
-    ASSERT_TRUE(waitUntil([&] { return told(tx(9190).arg(order)) == 1; }, 30000))
-        << recorder.informed.join(" / ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ordersPart().contains(tx(9190).arg(order)); }, 30000))
+        << recorder.informed.join(" / ").toStdString() << " / notice: " << ordersPart().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return panel->reloginNotice() != nullptr; }, 5000));
+    EXPECT_EQ(panel->reloginNotice(), GoneOrdersNotice::shown()) << "the login again told in another box";
+    EXPECT_EQ(told(tx(9190).arg(order)), 0) << "not placed told in a box of its own";
     EXPECT_TRUE(waitUntil([&] { return panel->unknownBoxes().isEmpty(); }, 2000));
     EXPECT_EQ(told(tx(9169).arg(order)), 0) << "said answered";
     EXPECT_FALSE(toldFailure());
     EXPECT_TRUE(OMSTradeChannel::getInstance()->getEntrustList().isEmpty());
+}
+
+// An order's unknown box and a table's unknown notice (a change or cancel sent in the same
+// stall) come at the same moment: each is seen, neither covers the other, whichever comes first.
+TEST_F(SilentOrderSystem, AnOrdersUnknownBoxAndATablesUnknownNoticeDoNotCoverEachOther)
+{
+    StockSearch s = ticketStock(QStringLiteral("00700"), 7);
+    panel->setStock(s, true);
+    for (const bool tableFirst : {false, true}) {
+        SCOPED_TRACE(tableFirst ? "the table's notice first" : "the order's box first");
+        UnknownOutcomeNotice table;
+        table.add(QStringLiteral("O1"));
+        if (tableFirst) table.show(QStringLiteral("t"), QStringLiteral("O1: cancel outcome unknown"), 14);
+        panel->priceLine()->setLText(tableFirst ? QStringLiteral("10.40") : QStringLiteral("10.30"));
+        panel->numWidget()->setLText(QStringLiteral("100"));
+        server->setStalled(true);
+        panel->slotBuy();
+        ASSERT_TRUE(waitUntil([&] { return panel->unknownBoxes().size() == 1; }, 5000));
+        if (!tableFirst) table.show(QStringLiteral("t"), QStringLiteral("O1: cancel outcome unknown"), 14);
+        QWidget* box = panel->unknownBoxes().first();
+        ASSERT_TRUE(table.widget());
+        ASSERT_TRUE(box->isVisible());
+        ASSERT_TRUE(table.widget()->isVisible());
+        EXPECT_FALSE(box->frameGeometry().intersects(table.widget()->frameGeometry()))
+            << "the box at " << box->x() << "," << box->y() << " covers the notice at " << table.widget()->x() << ","
+            << table.widget()->y();
+        server->setStalled(false);
+        ASSERT_TRUE(waitUntil([&] { return panel->unknownBoxes().isEmpty(); }, 5000));
+        table.clear();
+        QCoreApplication::processEvents();
+    }
 }
 
 // A condition order refused with a number the error table lacks is told with the order

@@ -14,8 +14,11 @@
 #include <SarvikSignalStock/BuyPowerWidget.h>
 #include <SarvikSignalStock/DishWidget.h>
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/ScreensDpi.h>
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -146,6 +149,27 @@ TEST_F(MarketPageTest, SidePanelFoldsAndSmallSizesAreIgnored)
     page->resize(150, 700);
     QCoreApplication::processEvents();
     EXPECT_EQ(page->quoteTable()->width(), 150);
+}
+
+// At the smallest window the order-book panel is lower than its column and shows a scroll bar
+// inside its own width: the menu and the list keep theirs, and the panel lies whole beside them.
+TEST_F(MarketPageTest, TheOrderBooksScrollBarTakesNoWidthFromTheList)
+{
+    DishWidget* dish = page->orderBook();
+    const int w = int(ScreensDpi::getInstance().getRealRate() * 410);
+    for (const QSize size : {QSize(944, 521), QSize(1400, 1400)}) {
+        SCOPED_TRACE(size.height());
+        page->resize(size);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const bool low = size.height() < 1000;
+        EXPECT_EQ(dish->columnArea()->verticalScrollBar()->isVisible(), low);
+        EXPECT_EQ(dish->width(), w);
+        EXPECT_EQ(page->quoteTable()->width(), page->width() - w);
+        EXPECT_EQ(page->quoteMenu()->width(), page->width() - w);
+        EXPECT_LE(page->quoteTable()->geometry().right(), dish->geometry().left() - 1);
+        EXPECT_EQ(dish->geometry().right(), page->width() - 1);
+    }
 }
 
 // The page goes while the centre pushes lists to its channel.

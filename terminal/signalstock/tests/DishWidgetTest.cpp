@@ -2,6 +2,7 @@
 // related strip.
 
 #include "SignalStockFakes.h"
+#include "TextRecorder.h"
 
 #include "DishLevel.h"
 #include "DishRelateWidget.h"
@@ -37,6 +38,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -44,6 +47,8 @@
 #include <KLineViewKit/TimerPannal.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <atomic>
 #include <chrono>
@@ -480,8 +485,28 @@ TEST_F(DishPanel, HongKongStockShowsTenLevelsSummaryAndDeals)
     QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
     const QImage shot = panel->grab().toImage();
     shot.save(shotPath(QStringLiteral("dish-hk-ten-levels")));
-    const QRect levelsArea(panel->levelsPanel()->mapTo(panel.get(), QPoint(0, 0)), panel->levelsPanel()->size());
-    EXPECT_GT(inkIn(shot, levelsArea), 1000);
+    // Bids on the left, asks on the right, level by level down from the best: each level's
+    // number, its price and its volume on one line of its half.
+    QWidget* levels = panel->levelsPanel();
+    const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(levels);
+    const std::string said = drawn.texts().join(QStringLiteral(" | ")).toStdString();
+    const qreal half = levels->width() / 2.0;
+    for (int side = 0; side < 2; ++side) {
+        qreal above = -1;
+        for (int i = 0; i < 10; ++i) {
+            const auto& level = side == 0 ? book.book.bidLevels[i] : book.book.askLevels[i];
+            const std::string at = (side == 0 ? "bid " : "ask ") + std::to_string(i + 1);
+            QStringList line;
+            qreal y = -1;
+            for (const auto& s : drawn.strings())
+                if (s.text == level.priceText && (s.at.x() < half) == (side == 0)) y = s.at.y();
+            ASSERT_GT(y, above) << at << " price missing or out of order: " << said;
+            above = y;
+            for (const auto& s : drawn.strings())
+                if (std::fabs(s.at.y() - y) < 0.5 && (s.at.x() < half) == (side == 0)) line << s.text;
+            EXPECT_EQ(apptradingtest::shown(line), apptradingtest::shown({QString::number(i + 1), level.priceText, level.volumeText})) << at << ": " << said;
+        }
+    }
     qApp->setStyleSheet(QString());
 }
 
@@ -546,6 +571,49 @@ TEST_F(DishPanel, ThePurchaseOfferUnderTheDealsStaysWholeInView)
     EXPECT_TRUE(waitUntil([&] { return offerBottom() <= panel->height(); }))
         << offerBottom() << " below " << panel->height();
     EXPECT_GT(deals->height(), 30) << "some deals still show";
+}
+
+// The smallest window gives the market page's panel about 520 pixels: the book, the deals and the
+// purchase offer lie below the summary and the mini chart, and a scroll bar beside the column
+// reaches them; the panel keeps its width and the blocks give the bar their right edge, so it
+// covers none of them. A panel with room for the whole column shows no bar.
+TEST_F(DishPanel, AColumnLowerThanItsBlocksShowsAScrollBarToEachBlock)
+{
+    Initialize::INITIALIZE(0);
+    auto panel = makePanel([](int, bool) { return false; });
+    panel->setActivate(true);
+    panel->customStock(instrument(QStringLiteral("600000"), 5, 1));
+    panel->show();
+    QWidget* offer = panel->purchasePanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && offer->isVisible() && panel->dealsPanel()->isVisible(); }));
+    const int w = int(ScreensDpi::getInstance().getRealRate() * 410);
+    QScrollArea* area = panel->columnArea();
+    QScrollBar* bar = area->verticalScrollBar();
+    for (const int height : {521, 1400}) {
+        SCOPED_TRACE(height);
+        panel->resize(panel->width(), height);
+        drainEvents();
+        const bool low = height < 1000;
+        ASSERT_TRUE(waitUntil([&] { return bar->isVisible() == low; }));
+        EXPECT_EQ(panel->width(), w);
+        const int inner = w - (low ? bar->width() : 0);
+        EXPECT_EQ(area->viewport()->width(), inner);
+        // The bar reaches each block's foot, and the column's blocks lie left of it.
+        const int reach = area->viewport()->height() + bar->maximum();
+        for (QWidget* block : {static_cast<QWidget*>(panel->levelsPanel()), static_cast<QWidget*>(panel->dealsPanel()), offer}) {
+            SCOPED_TRACE(block->metaObject()->className());
+            EXPECT_EQ(block->width(), inner);
+            EXPECT_LE(block->mapTo(area->widget(), QPoint(0, block->height())).y(), reach);
+            if (low) EXPECT_LE(block->mapTo(panel.get(), QPoint(block->width(), 0)).x(), bar->mapTo(panel.get(), QPoint(0, 0)).x());
+        }
+        // Scrolled to the end, the offer shows whole.
+        bar->setValue(bar->maximum());
+        drainEvents();
+        const QRect seen(offer->mapTo(area->viewport(), QPoint(0, 0)), offer->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(seen)) << seen.top() << "-" << seen.bottom() << " in " << area->viewport()->height();
+        bar->setValue(0);
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST(MiniStockTimerWidget, PromptFollowsVersionAndRightsAndEmptyCodesLoadNothing)

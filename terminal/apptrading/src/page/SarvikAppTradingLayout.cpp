@@ -26,6 +26,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QThread>
 
@@ -296,7 +297,11 @@ void SarvikAppTrading::applyFrame()
         m_contentHeight = qMax(m_contentHeight, panel->geometry().bottom() + 1);
     MoveShrMag::setFrameRect(QRect(0, 0, m_contentWidth, m_contentHeight));
     m_content->setFixedSize(m_contentWidth, m_contentHeight);
-    m_mainScroll->setMaximumSize(m_contentWidth, m_contentHeight);
+    // The page keeps room beside the content for a scroll bar (the content is sized from the
+    // screen less that room): the view may take it, so that a low screen's vertical bar does
+    // not narrow the view below the content and bring a horizontal bar for a few pixels.
+    m_mainScroll->setMaximumSize(m_contentWidth + m_mainScroll->verticalScrollBar()->sizeHint().width(),
+                                 m_contentHeight + m_mainScroll->horizontalScrollBar()->sizeHint().height());
 }
 
 void SarvikAppTrading::reStore()

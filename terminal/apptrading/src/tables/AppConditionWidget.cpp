@@ -1,6 +1,7 @@
 #include "AppConditionWidget.h"
 
 #include "ElidedCellTips.h"
+#include "GoneOrdersNotice.h"
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
 #include "TradePrompts.h"
@@ -46,6 +47,9 @@ AppConditionWidget::ModifyFactory g_conditionModifyFactory;
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr int kPage = 50;
+// "%1: the change (cancel) said unknown has been answered; the condition orders show it."
+constexpr int kTextChangeAnswered = 9193;
+constexpr int kTextCancelAnswered = 9194;
 
 QString txt(int n) { return LTranslater::getTranstext(n); }
 int fontSize() { return ScreensDpi::getInstance().getFontsize(); }
@@ -190,7 +194,7 @@ AppConditionWidget::AppConditionWidget(QWidget* parent) : AppTableBaseWidget(par
                                         if (change) onChangeAwaiting(requestId, orderId);
                                     }, q)
                          << connect(ch, &OMSTradeChannel::sigOrderAnswered, this,
-                                    [this](int requestId) { onRequestAnswered(requestId); }, q);
+                                    [this](int requestId, int errorId) { onRequestAnswered(requestId, errorId); }, q);
     m_cancelCall = [](const TradeConditionCancelData& data) { return OMSTradeChannel::getInstance()->reqConditionCancel(data); };
     m_clock.start();
     m_pDeadlineTimer = new QTimer(this);
@@ -638,11 +642,11 @@ void AppConditionWidget::slotUpdateAnswer(QV::RspInfoField info)
     notice(-1, txt(463), txt(464) + QStringLiteral(":   ") + refusalText(info));
 }
 
-void AppConditionWidget::slotCancelAnswered(QString orderId, int)
+void AppConditionWidget::slotCancelAnswered(QString orderId, int errorId)
 {
     // The channel matched the answer to its request: it settles that order's cancel only.
     if (m_cancelling.contains(orderId)) settleCancel(orderId);
-    settleUnknown(orderId);
+    settleUnknown(orderId, errorId != 0 && errorId != OMSTradeChannel::kNotOnOrderList);
 }
 
 void AppConditionWidget::slotCancelAnswer(QV::RspInfoField info)
@@ -850,7 +854,10 @@ void AppConditionWidget::checkDeadlines()
         if (it.value() <= t) lateChanges << it.key();
     }
     for (const QString& id : lateChanges) {
-        settleChange(id);
+        // No longer under way, but its request stays known: its late answer, or the list read
+        // after a lost link that shows it, settles it.
+        m_changing.remove(id);
+        if (m_cancelling.isEmpty() && m_changing.isEmpty()) m_pDeadlineTimer->stop();
         m_unknownKinds.insert(id, true);
         setRowButtonsEnabled(id);
         m_unknown.add(id);
@@ -870,6 +877,7 @@ void AppConditionWidget::nameUnknown(const QString& orderId, bool change)
         order = getCodeText(d.code, d.exchange, d.securityKind) + QLatin1Char(' ') + d.name;
     }
     m_unknownNamed.insert(orderId, txt(change ? 9693 : 9692).arg(order));
+    m_unknownOrderNames.insert(orderId, order);
 }
 
 QString AppConditionWidget::composeUnknownNotice() const
@@ -883,12 +891,28 @@ QString AppConditionWidget::composeUnknownNotice() const
     return lines.join(QLatin1Char('\n'));
 }
 
-void AppConditionWidget::settleUnknown(const QString& orderId)
+void AppConditionWidget::settleUnknown(const QString& orderId, bool refused)
 {
+    const auto kind = m_unknownKinds.constFind(orderId);
+    const bool wasUnknown = kind != m_unknownKinds.constEnd();
+    const bool change = wasUnknown && kind.value();
     if (m_unknownKinds.remove(orderId) != 0) setRowButtonsEnabled(orderId);
     m_unknown.settle(orderId);
     m_unknownNamed.remove(orderId);
+    const QString order = m_unknownOrderNames.take(orderId);
     if (m_unknown.widget()) m_unknown.setText(composeUnknownNotice(), fontSize());
+    // Its unknown notice may be closed, or go now with its last order: the trader learns that
+    // the outcome came, and where it shows, whether or not the row is in view.
+    if (wasUnknown && !refused) tellAnswered(txt(change ? kTextChangeAnswered : kTextCancelAnswered).arg(order.isEmpty() ? orderId : order));
+}
+
+void AppConditionWidget::tellAnswered(const QString& line)
+{
+    if (m_notice) return m_notice(-1, txt(516), line);
+    // Beside the trader's work, not modal; in the one notice of the login again and the orders
+    // gone, which a list read after a lost link brings at the same moment, never a box of its
+    // own stacked over that one; later lines join it while it is up.
+    GoneOrdersNotice::open(txt(516), line);
 }
 
 void AppConditionWidget::settleChange(QString orderId)
@@ -914,12 +938,20 @@ void AppConditionWidget::onChangeAwaiting(int requestId, const QString& orderId)
     if (!m_pDeadlineTimer->isActive()) m_pDeadlineTimer->start();
 }
 
-void AppConditionWidget::onRequestAnswered(int requestId)
+void AppConditionWidget::onRequestAnswered(int requestId, int errorId)
 {
     const QString orderId = m_changeRequests.take(requestId);
     if (orderId.isEmpty()) return;
+    // The answer of an earlier change, of unknown outcome, while its repeat is under way ends
+    // its own wait only: the repeat is settled by its own answer.
+    if (m_changing.contains(orderId)) {
+        for (auto it = m_changeRequests.cbegin(); it != m_changeRequests.cend(); ++it)
+            if (it.value() == orderId && it.key() > requestId) return;
+    }
     settleChange(orderId);
-    if (m_unknownKinds.value(orderId, false)) settleUnknown(orderId);
+    // A refusal is told by its own notice.
+    if (m_unknownKinds.value(orderId, false))
+        settleUnknown(orderId, errorId != 0 && errorId != OMSTradeChannel::kNotOnOrderList);
 }
 
 bool AppConditionWidget::confirmRepeat(const TradeConditionNodeData& d, bool change)

@@ -153,13 +153,15 @@ private:
     void notice(int code, const QString& title, const QString& text);
     // A copy of the id: callers pass ids of the lists it edits.
     void settleCancel(QString orderId);
-    void settleUnknown(const QString& orderId);
+    // `refused`: the outcome is a refusal, told by its own notice.
+    void settleUnknown(const QString& orderId, bool refused = false);
     void nameUnknown(const QString& orderId, bool change);
+    void tellAnswered(const QString& line);
     QString composeUnknownNotice() const;
     void settleChange(QString orderId);
     // A change (from the modify window) of one of the table's orders went out, or was answered.
     void onChangeAwaiting(int requestId, const QString& orderId);
-    void onRequestAnswered(int requestId);
+    void onRequestAnswered(int requestId, int errorId = 0);
     // A cancel or change of an order whose last one is unknown is asked first; false: not sent.
     bool confirmRepeat(const TradeConditionNodeData& d, bool change);
     void setRowButtonsEnabled(const QString& orderId);
@@ -210,6 +212,7 @@ private:
     // How the notice names each order it stands for, fixed when it went unknown: the row may
     // be gone by the time the notice is read.
     QHash<QString, QString> m_unknownNamed;
+    QHash<QString, QString> m_unknownOrderNames;
 
     PromptHook m_prompt;
     NoticeHook m_notice;

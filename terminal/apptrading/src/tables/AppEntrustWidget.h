@@ -216,6 +216,9 @@ private:
 
     void insertRowData(int row, const TradeEntrustNodeData& data);
     void updateRowData(int row, const TradeEntrustNodeData& data);
+    // A time column still at its default width widens once to hold a longer time (a US
+    // order's, with the market's mark).
+    void holdTimeTexts(const TradeEntrustNodeData& data);
     void insertTradeRowData(int row, const TradeOverInfoData& data);
     void refillEntrust(const QList<TradeEntrustNodeData>& list);
     void addPendingRows(const QList<TradeEntrustNodeData>& list);

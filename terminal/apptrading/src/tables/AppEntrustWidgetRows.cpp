@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -45,6 +46,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -146,6 +148,7 @@ void AppEntrustWidget::insertRowData(int row, const TradeEntrustNodeData& data)
     auto* info = makeItem(data.statusInfo, m_font, kLeft);
     if (!data.statusInfo.isEmpty()) info->setToolTip(plainToolTip(data.statusInfo));
     t->setItem(row, entrustColumn(KeyInfo), info);
+    holdTimeTexts(data);
     QV_LOG_INFO(kLog, "AppEntrustWidget::insertRowData:_______________Over:%s,%d", data.code.toUtf8().constData(),
                 data.exchange);
 }
@@ -259,10 +262,31 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
     for (int i = 0; i < 5; ++i) {
         if (QTableWidgetItem* item = t->item(row, entrustColumn(keys[i]))) item->setText(texts[i]);
     }
+    holdTimeTexts(data);
     if (QTableWidgetItem* info = t->item(row, entrustColumn(KeyInfo))) {
         info->setText(data.statusInfo);
         const QString tip = plainToolTip(data.statusInfo);
         if (info->toolTip() != tip) info->setToolTip(tip);
+    }
+}
+
+void AppEntrustWidget::holdTimeTexts(const TradeEntrustNodeData& data)
+{
+    // Kept at the column table's width while every time fits it, so that the list's titles
+    // stay in sight at its first widths; a width the user gave is his.
+    const QFontMetrics metrics(m_font);
+    const int margin = m_pEntrustTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pEntrustTable) + 1;
+    const struct {
+        int key;
+        const QString& text;
+    } times[] = {{KeyTime, data.insertTimeText}, {KeyFillTime, data.updateTimeText}};
+    for (const auto& time : times) {
+        const int column = entrustColumn(time.key);
+        const int width = m_pEntrustTable->columnWidth(column);
+        if (width != kEntrustWidth[time.key] || metrics.horizontalAdvance(time.text) + 2 * (6 + margin) <= width) continue;
+        m_pEntrustTable->setColumnWidth(
+            column, qMax(timeColumnWidth(m_pEntrustTable, m_font, width, QStringLiteral("MM-dd hh:mm:ss")),
+                         metrics.horizontalAdvance(time.text) + 2 * (6 + margin) + 2));
     }
 }
 

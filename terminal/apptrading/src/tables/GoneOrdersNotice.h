@@ -12,7 +12,8 @@ class QWidget;
 
 // The notice of a login again after the trade link came back: that the account was logged in
 // again, and the working orders the order system no longer lists (a restarted server), one
-// notice for both, whichever comes first. It names every order, the trader's own (sent from
+// notice for both, whichever comes first; what the lists read then tell of requests of unknown
+// outcome (an order not placed, a change answered after all) joins it as further lines. It names every order, the trader's own (sent from
 // this terminal) first, then the others, the latest first. GUI thread.
 class GoneOrdersNotice {
 public:

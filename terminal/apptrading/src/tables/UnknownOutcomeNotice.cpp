@@ -2,6 +2,10 @@
 
 #include <SarvikChartLib/MessageDialog.h>
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
 UnknownOutcomeNotice::~UnknownOutcomeNotice()
 {
     delete m_dialog.data();
@@ -16,6 +20,7 @@ void UnknownOutcomeNotice::show(const QString& title, const QString& text, int f
     m_text = text;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
+    placeClearOfShownNotices(dialog);
     dialog->show();
 }
 
@@ -38,4 +43,27 @@ void UnknownOutcomeNotice::clear()
 {
     m_orders.clear();
     if (m_dialog) m_dialog->close();
+}
+
+void UnknownOutcomeNotice::placeClearOfShownNotices(QWidget* notice)
+{
+    if (!notice) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QRect place(QPoint(0, 0), notice->frameGeometry().size());
+    place.moveCenter(area.center());
+    // Below each shown notice it would cover, as long as it stays on the screen.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == notice || !w->isVisible() || w->isModal() || !qobject_cast<BaseDialog*>(w)) continue;
+            const QRect other = w->frameGeometry();
+            if (!other.intersects(place)) continue;
+            if (other.bottom() + 8 + place.height() > area.bottom()) break;
+            place.moveTop(other.bottom() + 8);
+            moved = true;
+        }
+    }
+    notice->move(place.topLeft());
 }

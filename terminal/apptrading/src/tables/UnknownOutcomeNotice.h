@@ -33,6 +33,11 @@ public:
     // What the notice says while it is up (empty when it is not).
     QString text() const { return m_dialog ? m_text : QString(); }
 
+    // Places a notice about to be shown where it covers no other notice on screen (a table's
+    // and an order's notice can come at the same moment): centred, else below the ones it
+    // would cover. The trader must see each, not find one under another.
+    static void placeClearOfShownNotices(QWidget* notice);
+
 private:
     QString m_text;
     QSet<QString> m_orders;

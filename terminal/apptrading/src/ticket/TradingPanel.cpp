@@ -10,6 +10,7 @@
 #include "TradePrompts.h"
 #include "TradingInstanceMessage.h"
 #include "TypeCombox.h"
+#include "UnknownOutcomeNotice.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSManager.h>
@@ -95,6 +96,7 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
         box->setAttribute(Qt::WA_DeleteOnClose);
         // Told while the trader works on: the keyboard stays where it was.
         box->setAttribute(Qt::WA_ShowWithoutActivating);
+        UnknownOutcomeNotice::placeClearOfShownNotices(box);
         box->show();
         return box;
     };
@@ -126,8 +128,10 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
                 if (OMSTradeChannel::getInstance()->isTableRequest(requestId)) return;
                 // Missing from the order list read after it was sent: it never reached the
                 // order system, so the trader learns it was not placed (its row goes with it).
+                // Told in the one notice of the login again and the orders the order system
+                // no longer lists, never in a box of its own stacked over that one.
                 if (errorId == OMSTradeChannel::kNotOnOrderList) {
-                    if (openNotice) openNotice(t(394), t(kTextNotPlaced).arg(order));
+                    GoneOrdersNotice::open(t(394), t(kTextNotPlaced).arg(order));
                     return;
                 }
                 // A refusal has its own notice (sigRtnOrder).

@@ -57,6 +57,8 @@ public:
     DishRelateWidget* relatePanel() const { return relateStrip; }
     BuyPowerWidget* purchasePanel() const { return quoteRightPanel; }
     MentStockWidget* constituentsPanel() const { return constituents; }
+    // The scrolled column under the summary.
+    QScrollArea* columnArea() const { return scrollArea; }
     DealDetailPanel* dealDetail() const { return dealWindow; }
     const StockSearch& currentStock() const { return stock; }
     bool levelsFirst() const { return levelsAboveDeals; }
@@ -90,6 +92,7 @@ private:
     void showDealDetail(DEAL_TYPE type);
     void slotMoveUi();
     void reCountheight();
+    void fitWidth();
     void isShowQr();
     void disposeMessageStock(const StockSearch& s);
     void bindCurrent();

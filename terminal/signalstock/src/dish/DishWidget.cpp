@@ -32,6 +32,7 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QThread>
 #include <QVBoxLayout>
@@ -135,7 +136,10 @@ void DishWidget::build(bool withOwnChart, IQuoteDataCenter* chartQuotes)
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setWidgetResizable(true);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A panel lower than its column (a small window) shows a scroll bar to the blocks below
+    // the view (fitWidth makes room for it).
+    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollArea->verticalScrollBar()->setObjectName(QStringLiteral("MentBar"));
     scrollArea->setWidget(column);
     auto* panel = new QVBoxLayout(this);
     panel->setContentsMargins(0, 0, 0, 0);
@@ -368,6 +372,22 @@ void DishWidget::reCountheight()
     }
     QWidget* column = scrollArea->widget();
     if (column && column->height() != a) column->setFixedHeight(a);
+    fitWidth();
+}
+
+void DishWidget::fitWidth()
+{
+    // The panel keeps its width (the page beside it is laid out for it); while the bar shows,
+    // the column's blocks give it their right edge, so it covers none of their figures.
+    const int w = int(ScreensDpi::getInstance().getRealRate() * 410);
+    QWidget* column = scrollArea->widget();
+    const bool scrolls = column && column->height() > scrollArea->height();
+    const int inner = w - (scrolls ? scrollArea->verticalScrollBar()->sizeHint().width() : 0);
+    for (QWidget* block : {static_cast<QWidget*>(dealStrip), static_cast<QWidget*>(levels),
+                           static_cast<QWidget*>(quoteRightPanel), static_cast<QWidget*>(relateStrip),
+                           static_cast<QWidget*>(constituents)})
+        if (block->width() != inner || block->minimumWidth() != inner || block->maximumWidth() != inner)
+            block->setFixedWidth(inner);
 }
 
 void DishWidget::resizeEvent(QResizeEvent* event)
@@ -378,6 +398,7 @@ void DishWidget::resizeEvent(QResizeEvent* event)
         if (!constituents->isHidden()) constituents->setFixedHeight(std::max(0, height() - summary->height()));
         reCountheight();
     }
+    fitWidth();
 }
 
 void DishWidget::reLoaddpi()
@@ -395,6 +416,7 @@ void DishWidget::reLoaddpi()
     constituents->setFixedWidth(w);
     constituents->tableView()->reLoaddpi();
     setFixedWidth(w);
+    fitWidth();
 }
 
 void DishWidget::slotMoveUi()

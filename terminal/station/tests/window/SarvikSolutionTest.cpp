@@ -811,34 +811,58 @@ TEST(SarvikSolution, AtItsMinimumSizeEveryPageFitsOrScrollsToEveryPanel)
 }
 
 // A window that covers its screen's area keeps no rim of its own, so the trading page's content
-// (sized from the screen's area) fits it and nothing scrolls under a wheel; a smaller window has
-// its rim again for dragging its edges.
-TEST(SarvikSolution, ACoveringWindowLeavesTheTradingPageNothingToScroll)
+// (sized from the screen's area) fits it and nothing scrolls sideways under either shipped skin,
+// whose scroll bars are narrower or wider than the plain style's; a low screen's page scrolls
+// down to its table only. A smaller window has its rim again for dragging its edges.
+TEST(SarvikSolution, ACoveringWindowLeavesTheTradingPageNothingToScrollSideways)
 {
-    const QRect area(0, 0, 1920, 1080);
+    const QRect wide(0, 0, 1920, 1080), low(0, 0, 1366, 768);
+    const std::function<void()> plain = [] { qApp->setStyleSheet(QString()); };
+    const std::function<void()> dark = [] { Initialize::INITIALIZE(0); };
+    const std::function<void()> light = [] { Initialize::loadLightSkin(); };
+    // The plain style's bars are wider than the room the page keeps for one: it is no skin of
+    // the program's, and only its wide screen, which needs no bar, is asked of it.
+    const struct {
+        const char* name;
+        std::function<void()> load;
+        QRect area;
+        bool scrollsDown;
+    } cases[] = {{"plain", plain, wide, false}, {"dark", dark, wide, false}, {"dark", dark, low, true},
+                 {"light", light, wide, false}, {"light", light, low, true}};
     auto& services = SarvikAppTrading::services();
     const auto savedScreen = services.screenRect;
-    services.screenRect = [area](const QWidget*) { return area; };
-    Fixture f;
-    SarvikSolution::Options options = f.options();
-    options.screenArea = [area] { return area; };
-    auto window = std::make_unique<SarvikSolution>(nullptr, options);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_EQ(window->geometry(), area);
-    clickEntry(*window, 10);
-    SarvikAppTrading* trading = window->tradingPage();
-    ASSERT_TRUE(waitFor([&] { return trading && trading->isVisible(); }, 10000));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->centralWidget()->geometry(), window->rect());
-    QScrollArea* scroll = trading->mainScroll();
-    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
-    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
-
-    window->setGeometry(QRect(100, 50, 1300, 800));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->centralWidget()->geometry(), window->rect().adjusted(4, 4, -4, -4));
-    window.reset();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.area.width()));
+        c.load();
+        const QRect area = c.area;
+        services.screenRect = [area](const QWidget*) { return area; };
+        Fixture f;
+        SarvikSolution::Options options = f.options();
+        options.screenArea = [area] { return area; };
+        auto window = std::make_unique<SarvikSolution>(nullptr, options);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_EQ(window->geometry(), area);
+        clickEntry(*window, 10);
+        SarvikAppTrading* trading = window->tradingPage();
+        ASSERT_TRUE(waitFor([&] { return trading && trading->isVisible(); }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->centralWidget()->geometry(), window->rect());
+        QScrollArea* scroll = trading->mainScroll();
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
+            << "content " << trading->contentWidget()->width() << " in a view of " << scroll->viewport()->width()
+            << " beside a scroll bar of " << scroll->verticalScrollBar()->width();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        // The low screen's page scrolls down to its table, beside the bar that brought the fault.
+        if (c.scrollsDown) EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        else EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        if (area == wide && std::string(c.name) == "dark") {
+            window->setGeometry(QRect(100, 50, 1300, 800));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->centralWidget()->geometry(), window->rect().adjusted(4, 4, -4, -4));
+        }
+    }
+    qApp->setStyleSheet(QString());
     services.screenRect = savedScreen;
 }
 
