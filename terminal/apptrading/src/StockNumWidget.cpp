@@ -115,7 +115,13 @@ void StockNumWidget::slotTextChanged(const QString& text)
     if (text.size() <= 3 || isFractionTyped(withoutSeparators(text))) return;
     const QString sep = QLocale().groupSeparator();
     if (m_formatReady) m_sepCount = text.count(sep);
-    const QString regrouped = QStringLiteral("%L1").arg(readQuantity(text));
+    // A whole number past the order's 32-bit field is regrouped as typed (ten digits fit 64
+    // bits): turned into "0" it would leave the ticket unable to say it is too large. Any other
+    // text that is no quantity becomes "0".
+    bool ok = false;
+    const qint64 typed = withoutSeparators(text).toLongLong(&ok);
+    const bool tooLarge = ok && typed > std::numeric_limits<int>::max();
+    const QString regrouped = QStringLiteral("%L1").arg(tooLarge ? typed : qint64(readQuantity(text)));
     if (!m_formatReady) return;
     m_cursorPos = m_lineEdit->cursorPosition();
     m_formatReady = false;

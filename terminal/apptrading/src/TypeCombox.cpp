@@ -143,7 +143,9 @@ void TypeCombox::toggleList(bool guardOff)
     const int index = qMax(0, findText(m_label->text()));
     const int rows = m_list->count();
     AccountItem* item = itemWidget(index);
-    const int listHeight = item ? item->height() * rows : 0;
+    // The list's frame takes its border off the rows: with it counted every kind shows whole,
+    // with no scroll bar over the last one.
+    const int listHeight = item ? item->height() * rows + 2 * m_list->frameWidth() : 0;
     if (m_list->height() != listHeight) m_list->setFixedHeight(listHeight);
     setFixedHeight(listHeight + m_head->height());
     if (item) highlight(index);
@@ -187,6 +189,12 @@ bool TypeCombox::eventFilter(QObject* watched, QEvent* event)
                 if (m_currentIndex >= 1) highlight(m_currentIndex - 1);
             } else if (key == Qt::Key_Down) {
                 if (m_currentIndex + 1 < m_list->count()) highlight(m_currentIndex + 1);
+            } else if (key == Qt::Key_Escape && m_open) {
+                // Escape folds the list back and keeps the kind shown; it goes no further, so
+                // the window the ticket lies in stays open.
+                toggleList(false);
+                highlight(qMax(0, findText(m_label->text())));
+                return true;
             }
         } else if (event->type() == QEvent::FocusOut && m_open) {
             const qint64 since = nowMs() - m_openTime;
@@ -217,6 +225,8 @@ void TypeCombox::resizeEvent(QResizeEvent* event)
         m_list->setFixedWidth(width());
     }
 }
+
+int TypeCombox::headHeight() const { return m_head->height(); }
 
 void TypeCombox::setButtonEnabled(bool enabled) { m_button->setEnabled(enabled); }
 bool TypeCombox::isButtonEnabled() const { return m_button->isEnabled(); }

@@ -42,6 +42,8 @@ public:
     int highlighted() const { return m_currentIndex; }
     QListWidget* list() const { return m_list; }
     QPushButton* arrowButton() const { return m_button; }
+    // The one-line head, which keeps its height while the list below it is unfolded.
+    int headHeight() const;
 
     // Clock in milliseconds and the delays after opening and after a focus loss; tests pin them.
     std::function<qint64()> nowMs;

@@ -450,6 +450,10 @@ TEST_F(AppHistoryPage, OrdersExportWritesTheWholeDisplayListWithTypedCells)
     for (int c = 0; c < types.size(); ++c) EXPECT_EQ(s.type(2, c + 1), types[c]) << c;
     EXPECT_EQ(s.text(2, 1), QStringLiteral("00000.HK"));
     EXPECT_EQ(s.text(2, 2), QStringLiteral("名称0"));
+    // The side as a word a filter or a formula compares: the English text keeps a space for
+    // the fill notice's sentence, the cell does not.
+    ASSERT_FALSE(getDirectionText(rows[0].dir).trimmed().isEmpty());
+    EXPECT_EQ(s.text(2, 4), getDirectionText(rows[0].dir).trimmed());
     EXPECT_EQ(s.text(2, 5), QStringLiteral("10.500"));
     EXPECT_EQ(s.value(2, 6).toInt(), 100);
     EXPECT_DOUBLE_EQ(s.value(2, 9).toDouble(), 1234.5);
@@ -484,6 +488,7 @@ TEST_F(AppHistoryPage, DealsExportAndAFailedSave)
     const QStringList types{"str", "str", "str", "float", "int", "float", "str", "str", "str", "str"};
     for (int c = 0; c < types.size(); ++c) EXPECT_EQ(s.type(2, c + 1), types[c]) << c;
     EXPECT_EQ(s.text(2, 1), QStringLiteral("AAPL.US"));
+    EXPECT_EQ(s.text(2, 3), getDirectionText(d.dir).trimmed());
     EXPECT_DOUBLE_EQ(s.value(2, 4).toDouble(), 189.25);
     EXPECT_EQ(s.text(2, 7), LTranslater::getTranstext(505));
 

@@ -111,7 +111,7 @@ TEST(ModifyWidget, RefusesChangesItCannotSend)
         {"1,050", 10.5, tx(9650).arg(100)}, // not a whole lot
         {"200", 10.5, tx(9654).arg(200)},  // not above the 200 already filled
         {"0", 10.5, QString()},           // focus back to the quantity, nothing sent
-        {"3000000000", 10.5, QString()},  // the entry itself keeps it out
+        {"3000000000", 10.5, tx(9651)},   // past what one order carries: said so
     };
     for (const auto& c : cases) {
         ModifyFixture f;

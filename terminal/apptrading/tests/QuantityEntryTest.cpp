@@ -71,13 +71,18 @@ TEST(StockNumWidget, RefusesSignsLettersAndLeadingZerosAndKeepsAFractionAsTyped)
     }
 }
 
-TEST(StockNumWidget, QuantitiesBeyondTheOrderFieldReadAsZero)
+// A number past the order's 32-bit field stays as typed, grouped, so that the ticket can say
+// it is too large; as a value it reads as none.
+TEST(StockNumWidget, QuantitiesBeyondTheOrderFieldStayAsTypedAndReadAsZero)
 {
     LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
-    Entry e;
-    QTest::keyClicks(e.edit, QStringLiteral("2147483648"));
-    EXPECT_EQ(e.widget->value(), 0);
-    EXPECT_EQ(e.edit->text(), QStringLiteral("0"));
+    for (const auto& [typed, shown] : {std::pair<const char*, const char*>{"2147483648", "2,147,483,648"},
+                                       {"9999999999", "9,999,999,999"}, {"99999999999", "9,999,999,999"}}) {
+        Entry e;
+        QTest::keyClicks(e.edit, QString::fromLatin1(typed));
+        EXPECT_EQ(e.edit->text(), QString::fromLatin1(shown)) << typed;
+        EXPECT_EQ(e.widget->value(), 0) << typed;
+    }
     EXPECT_EQ(StockNumWidget::readQuantity(QStringLiteral("2,147,483,647")), 2147483647);
     EXPECT_EQ(StockNumWidget::readQuantity(QStringLiteral("9999999999")), 0);
 }

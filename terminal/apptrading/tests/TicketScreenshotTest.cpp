@@ -28,6 +28,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 
 namespace {
@@ -104,6 +106,59 @@ TEST_F(TicketScreenshots, DockedTicketPerMarketAndKind)
         EXPECT_TRUE(apptradingtest::drawnWithin(drawn, QStringLiteral("1,000"), panel.numWidget()->getPLineEdit(), &panel))
             << c.name << ": " << said;
     }
+}
+
+// The order-kind list unfolds over the price and quantity rows: its caption stays on the kind's
+// own row, the other captions stay where they are, and every kind of the list shows whole.
+TEST_F(TicketScreenshots, OpenKindListKeepsTheCaptionsOnTheirRows)
+{
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    TradingPanel panel;
+    panel.ownsOrderSystem = false;
+    Recorder recorder;
+    recorder.attach(panel);
+    StockSearch stock = ticketStock(QStringLiteral("00011"), 7, 2000);
+    panel.setStock(stock, true);
+    panel.setTradeLogin(true, false);
+    panel.show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    TypeCombox* kinds = panel.typeCombox();
+    ASSERT_GE(kinds->list()->count(), 3);
+    const QRect headRow = kinds->geometry();
+    const QRect rows[] = {headRow, panel.priceLine()->geometry(), panel.numWidget()->geometry()};
+    // The captions drawn left of the value column, row by row.
+    const auto captions = [&] {
+        const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&panel);
+        QStringList out;
+        for (const QRect& row : rows) {
+            QStringList inRow;
+            for (const apptradingtest::DrawnText& s : drawn.strings())
+                if (s.at.x() < headRow.left() && s.at.y() > row.top() && s.at.y() <= row.bottom() + 1) inRow << s.text;
+            out << inRow.join(QLatin1Char('+'));
+        }
+        return out.join(QStringLiteral(" | ")).toStdString();
+    };
+    const std::string closed = captions();
+    const QStringList shown = QString::fromStdString(closed).split(QStringLiteral(" | "));
+    ASSERT_EQ(shown.size(), 3);
+    ASSERT_EQ(shown.at(0), tx(487));
+    ASSERT_FALSE(shown.at(1).isEmpty());
+    ASSERT_EQ(shown.at(2), tx(690));
+
+    kinds->openList();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(kinds->isOpen());
+    save(panel, QStringLiteral("kind-list-open"));
+    EXPECT_EQ(captions(), closed);
+    QListWidget* list = kinds->list();
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    for (int row = 0; row < list->count(); ++row)
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row)))) << "row " << row;
+
+    kinds->closeList();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(kinds->geometry(), headRow);
+    EXPECT_EQ(captions(), closed);
 }
 
 TEST_F(TicketScreenshots, ModifyAndExtraWindows)

@@ -319,7 +319,8 @@ TEST_F(TicketOrders, RefusalsSendNothing)
         {"10.50", "", 0, 1, QString()},                       // blank quantity
         {"10.50", "500", 300, -1, tx(1028)},                  // closes more than held
         {"10.50", "300", -200, 1, tx(1027)},                  // buys back more than short
-        {"10.50", "2147483700", 0, 1, QString()},             // past the 32-bit field: the entry keeps it out
+        {"10.50", "2147483700", 0, 1, tx(9651)},              // past the 32-bit field: said too large
+        {"10.50", "9999999999", 0, 1, tx(9651)},
         {"10.50", "-300", 0, 1, QString()},                   // negative
         {"10.50", "1.000", 0, 1, QString()},                  // another locale's grouping is no quantity here
         {"10.50", "   ", 0, 1, QString()},                    // blank

@@ -65,6 +65,20 @@ TEST_F(Combo, KeysMoveTheHighlightWithinTheListAndEnterChooses)
     EXPECT_TRUE(combo->isHintShown());
 }
 
+TEST_F(Combo, EscapeFoldsTheListAndKeepsTheShownKind)
+{
+    QSignalSpy changes(combo.get(), &TypeCombox::sigTextChanged);
+    combo->openList();
+    QTest::keyClick(combo->list(), Qt::Key_Down);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(combo->list(), &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    EXPECT_FALSE(combo->isOpen());
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Limit"));
+    EXPECT_EQ(combo->highlighted(), 0);
+}
+
 TEST_F(Combo, AFocusLossRightAfterOpeningKeepsTheList)
 {
     combo->openList();

@@ -1134,7 +1134,8 @@ bool AppHistoryWidget::writeEntrustBook(const QString& directory, const QStringL
         book.text(r, 0, histCodeText(n.stock_info.code, n.stock_info.exchange));
         book.text(r, 1, n.stock_info.name);
         book.text(r, 2, n.orderstatus);
-        book.text(r, 3, getDirectionText(n.dir));
+        // The English side keeps a space for the fill notice's sentence; a cell holds the word.
+        book.text(r, 3, getDirectionText(n.dir).trimmed());
         book.text(r, 4, priceToTextByType(n.orderprice, exchange));
         book.number(r, 5, static_cast<double>(n.orderqty));
         book.number(r, 6, static_cast<double>(n.matchqty));
@@ -1160,7 +1161,7 @@ bool AppHistoryWidget::writeOverBook(const QString& directory, const QStringList
     for (const AppHistoryOverResponseData_Node& n : rows) {
         book.text(r, 0, histCodeText(n.stock_info.code, n.stock_info.exchange));
         book.text(r, 1, n.stock_info.name);
-        book.text(r, 2, getDirectionText(n.dir));
+        book.text(r, 2, getDirectionText(n.dir).trimmed());
         book.number(r, 3, n.match_price);
         book.number(r, 4, static_cast<double>(n.match_qty));
         book.number(r, 5, n.matchamt);

@@ -571,7 +571,9 @@ void TradeWidget::paintFields(QPainter* painter, bool full)
     const int px = m_font.pixelSize() > 0 ? m_font.pixelSize() : fm.height();
     auto baseline = [&](const QRect& row) { return row.bottom() - (row.height() - px) / 2; };
     painter->drawText(10, baseline(m_stockEdit->geometry()), t(371));
-    painter->drawText(10, baseline(m_typeCombox->geometry()), t(487));
+    // On the kind's own row: the combo grows downwards while its list is unfolded.
+    painter->drawText(10, baseline(QRect(m_typeCombox->pos(), QSize(m_typeCombox->width(), m_typeCombox->headHeight()))),
+                      t(487));
     painter->drawText(10, baseline(m_numWidget->geometry()), t(690));
 
     const int priceBase = baseline(m_priceLine->geometry());
