@@ -194,6 +194,7 @@ TEST_P(BlankFillerColumn, FollowsTheUsersWidthsAndAMovedFiller)
     QHeaderView* header = table->horizontalHeader();
     const int filler = page.tableColumnOf(10);
     ASSERT_EQ(header->visualIndex(filler), 3);
+    const QVector<int> defaults = realWidths(header, filler);
     page.resize(1700, 600);
     page.show();
     drain();
@@ -201,7 +202,8 @@ TEST_P(BlankFillerColumn, FollowsTheUsersWidthsAndAMovedFiller)
     const int view = table->viewport()->width();
     const int spare = header->sectionSize(filler);
     ASSERT_GT(spare, 90);
-    EXPECT_EQ(sum(realWidths(header, filler)) + spare, view) << "the moved filler fills, the last column does not";
+    EXPECT_EQ(realWidths(header, filler), defaults) << "the moved filler fills, the last column does not stretch";
+    EXPECT_EQ(sum(defaults) + spare, view);
     EXPECT_EQ(lastRealRightEdge(header, filler), view);
 
     const int name = page.tableColumnOf(1);
