@@ -2,6 +2,7 @@
 #include "AssetTexts.h"
 #include "PropertyWidget.h"
 #include "RiskWidget.h"
+#include "TextRecorder.h"
 #include "TotalAssets.h"
 
 #include <SarvikBLL/SystemSingleton.h>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -115,17 +117,6 @@ protected:
 
     bool sessionOpen = true;
 };
-
-// Whether a pixel of text drawn over black is the colour at some coverage: antialiased
-// glyphs are mostly partly covered pixels.
-bool tintOf(const QColor& pixel, const QColor& colour)
-{
-    const int pm = std::max({pixel.red(), pixel.green(), pixel.blue()});
-    const int cm = std::max({colour.red(), colour.green(), colour.blue()});
-    if (pm < 80) return false;
-    const auto near = [&](int a, int b) { return std::abs(a * cm - b * pm) <= 25 * pm; };
-    return near(pixel.red(), colour.red()) && near(pixel.green(), colour.green()) && near(pixel.blue(), colour.blue());
-}
 
 } // namespace
 
@@ -401,32 +392,44 @@ TEST_F(AppAssetPanelTest, NarrowingCollapsesToOneColumnAndWideningRestores)
     EXPECT_EQ(panel->totals()->height(), twoColumnHeight);
 }
 
+// The risk row writes the ratio's level, beside its label on the label's line and in the
+// level's colour: a wrong level, colour or place fails.
 TEST_F(AppAssetPanelTest, RiskRowIsPaintedInItsLevelColour)
 {
     setAccountType("1");
     struct Case {
         double ratio;
+        int level;
         QColor colour;
     };
-    const Case cases[] = {{0.8, QColor(15, 195, 81)}, {1.0, QColor(0x3B, 0x84, 0xEF)}, {1.1, QColor(255, 255, 0)},
-                          {1.3, QColor(255, 153, 0)}, {99999, QColor(255, 55, 55)}};
+    const Case cases[] = {{0.8, 0, QColor(15, 195, 81)}, {1.0, 1, QColor(0x3B, 0x84, 0xEF)}, {1.1, 2, QColor(255, 255, 0)},
+                          {1.3, 3, QColor(255, 153, 0)}, {99999, 4, QColor(255, 55, 55)}};
     for (const Case& c : cases) {
-        TotalAssets totals;
-        totals.setMarginAccount(true);
-        totals.setOneColumn(true);
-        totals.resize(400, totals.height());
-        rtnAssetsdata d;
-        d.riskRatio = c.ratio;
-        totals.setCurrencyData(QStringLiteral("X"), &d);
-        totals.showCurrency(QStringLiteral("X"));
-        QImage image(totals.size(), QImage::Format_ARGB32);
-        image.fill(Qt::black);
-        totals.render(&image);
-        int hits = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (tintOf(QColor(image.pixel(x, y)), c.colour)) ++hits;
-        EXPECT_GT(hits, 5) << c.ratio;
+        for (bool oneColumn : {true, false}) {
+            TotalAssets totals;
+            totals.setMarginAccount(true);
+            totals.setOneColumn(oneColumn);
+            totals.resize(oneColumn ? 400 : 700, totals.height());
+            rtnAssetsdata d;
+            d.riskRatio = c.ratio;
+            totals.setCurrencyData(QStringLiteral("X"), &d);
+            totals.showCurrency(QStringLiteral("X"));
+            const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&totals);
+            const std::string at = std::to_string(c.ratio) + (oneColumn ? " one column: " : " two columns: ") +
+                                   drawn.texts().join(QStringLiteral(" | ")).toStdString();
+            const auto label = drawn.find(tx(415));
+            ASSERT_TRUE(label) << at;
+            // The value next right of the label, on its line (in two columns, in the left one).
+            std::optional<apptradingtest::DrawnText> level;
+            for (const auto& s : drawn.strings())
+                if (std::fabs(s.at.y() - label->at.y()) < 0.5 && s.at.x() > label->at.x() + label->width &&
+                    (!level || s.at.x() < level->at.x()))
+                    level = s;
+            ASSERT_TRUE(level) << at;
+            if (!oneColumn) EXPECT_LE(level->at.x() + level->width, totals.width() / 2.0) << at;
+            EXPECT_EQ(level->text, tx(419 + c.level)) << at;
+            EXPECT_EQ(level->colour.name(), c.colour.name()) << at;
+        }
     }
 }
 

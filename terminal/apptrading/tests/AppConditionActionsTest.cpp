@@ -5,6 +5,7 @@
 
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
+#include "TextRecorder.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/ReadLocalDataBase.h>
@@ -429,6 +430,17 @@ TEST_F(ConditionActions, AChangeOrCancelIsUnderWayOnItsRowAndARepeatIsAskedFirst
             table()->cellWidget(page->rowOfOrder(id), page->column(AppConditionWidget::ColState)));
         return w ? w->fullText() : QString();
     };
+    // As painted: whole, or cut at its end so that its beginning, the order's own state, stays
+    // (the whole in the cell's tip).
+    const auto expectStatePainted = [&](const QString& id, const QString& whole) {
+        auto* w = table()->cellWidget(page->rowOfOrder(id), page->column(AppConditionWidget::ColState));
+        ASSERT_TRUE(w);
+        const QString painted = apptradingtest::TextRecorder::of(w).texts().join(QString());
+        if (painted == whole) return;
+        EXPECT_TRUE(painted.endsWith(QChar(0x2026)) && painted.size() > 1 && whole.startsWith(painted.chopped(1)))
+            << "\"" << painted.toStdString() << "\" does not begin \"" << whole.toStdString() << "\"";
+        EXPECT_TRUE(w->toolTip().contains(whole)) << w->toolTip().toStdString();
+    };
     const QString waitingText = stateOf(QStringLiteral("C1"));
     ASSERT_FALSE(waitingText.isEmpty());
     OMSTradeChannel* channel = OMSTradeChannel::getInstance();
@@ -438,6 +450,7 @@ TEST_F(ConditionActions, AChangeOrCancelIsUnderWayOnItsRowAndARepeatIsAskedFirst
     EXPECT_TRUE(page->isChanging(QStringLiteral("C1")));
     EXPECT_FALSE(buttonsEnabled(QStringLiteral("C1")));
     EXPECT_EQ(stateOf(QStringLiteral("C1")), t(9691).arg(waitingText));
+    expectStatePainted(QStringLiteral("C1"), t(9691).arg(waitingText));
     EXPECT_TRUE(buttonsEnabled(QStringLiteral("C2")));
     emit page->buttonsAt(page->rowOfOrder(QStringLiteral("C1")))->sigChangeClicked();
     EXPECT_EQ(windows, 0) << "a second change window opened while the change was under way";
@@ -476,6 +489,7 @@ TEST_F(ConditionActions, AChangeOrCancelIsUnderWayOnItsRowAndARepeatIsAskedFirst
     page->checkDeadlines();
     EXPECT_EQ(unknownNotices(), 2);
     EXPECT_EQ(stateOf(QStringLiteral("C2")), t(9692).arg(waitingText));
+    expectStatePainted(QStringLiteral("C2"), t(9692).arg(waitingText));
     EXPECT_EQ(page->unknownNoticeText().toStdString(),
               (t(9692).arg(QStringLiteral("00005.HK Tencent")) + QLatin1Char('\n') + t(9160)).toStdString());
     ASSERT_TRUE(buttonsEnabled(QStringLiteral("C2")));

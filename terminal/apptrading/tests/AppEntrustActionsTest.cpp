@@ -8,6 +8,7 @@
 #include "LineTip.h"
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
+#include "TextRecorder.h"
 #include "TradeText.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -901,16 +902,86 @@ QString statusCell(AppEntrustWidget* page, int row)
     return cell ? cell->fullText() : QStringLiteral("(no cell)");
 }
 
-// The status cell's text is shown whole, or cut at its start with the whole in its tool tip.
+// What the status cell of `row` paints, its runs joined.
+QString statusPainted(AppEntrustWidget* page, int row)
+{
+    auto* cell = qobject_cast<MyCellWidget*>(page->entrustTable()->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeyStatus)));
+    return cell ? apptradingtest::TextRecorder::of(cell).texts().join(QString()) : QStringLiteral("(no cell)");
+}
+
+// The status cell's text is painted whole, or cut at its end with its beginning kept and the
+// whole in its tool tip.
 void expectStatusReadable(AppEntrustWidget* page, int row)
 {
     auto* cell = qobject_cast<MyCellWidget*>(page->entrustTable()->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeyStatus)));
     ASSERT_TRUE(cell);
-    EXPECT_LE(cell->fontMetrics().horizontalAdvance(cell->text()), cell->contentsRect().width())
-        << "\"" << cell->text().toStdString() << "\" is wider than its cell";
-    if (cell->text() != cell->fullText()) {
-        EXPECT_TRUE(cell->text().startsWith(QChar(0x2026))) << cell->text().toStdString();
+    const QString painted = statusPainted(page, row);
+    EXPECT_LE(cell->fontMetrics().horizontalAdvance(painted), cell->contentsRect().width())
+        << "\"" << painted.toStdString() << "\" is wider than its cell";
+    if (painted != cell->fullText()) {
+        EXPECT_TRUE(painted.endsWith(QChar(0x2026)) && painted.size() > 1 && cell->fullText().startsWith(painted.chopped(1)))
+            << "\"" << painted.toStdString() << "\" does not begin \"" << cell->fullText().toStdString() << "\"";
         EXPECT_TRUE(cell->toolTip().contains(cell->fullText())) << cell->toolTip().toStdString();
+    }
+}
+
+// A working order's state with its cancel's or change's beside it ("已报，撤单已发出") is painted
+// whole in the column as it comes; in a column the trader narrowed, it keeps its beginning (the
+// order's own state), the whole in the cell's tip.
+TEST_F(EntrustActions, AStatusWithItsRequestsStateIsPaintedFromItsBeginning)
+{
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 1);
+    page->setAnswerLimit(5000);
+    auto submitted = varied(1, 2, 1), partFilled = varied(2, 3, 2);
+    submitted.statusText = t(76);
+    partFilled.statusText = t(77);
+    load({submitted, partFilled});
+    for (const QString& id : {QStringLiteral("O1"), QStringLiteral("O2")})
+        page->buttonsAt(page->rowOfOrder(id))->revokeButton()->click();
+    settle();
+    ASSERT_EQ(cancelledIds(), (QStringList{QStringLiteral("O1"), QStringLiteral("O2")}));
+    const struct {
+        const char* step;
+        int request;
+    } steps[] = {{"sent", 9690}, {"unknown", 9692}};
+    for (const auto& s : steps) {
+        if (s.request == 9692) {
+            clock += 5000;
+            page->checkDeadlines();
+        }
+        for (const auto& d : {submitted, partFilled}) {
+            const int row = page->rowOfOrder(d.orderId);
+            EXPECT_EQ(statusPainted(page.get(), row).toStdString(), t(s.request).arg(d.statusText).toStdString()) << s.step << " " << d.orderId.toStdString();
+        }
+    }
+    const int column = page->entrustColumn(AppEntrustWidget::KeyStatus);
+    table()->setColumnWidth(column, 60);
+    drain();
+    for (const auto& d : {submitted, partFilled}) {
+        const int row = page->rowOfOrder(d.orderId);
+        const QString painted = statusPainted(page.get(), row);
+        EXPECT_NE(painted, t(9692).arg(d.statusText)) << "not cut at 60 pixels";
+        EXPECT_TRUE(painted.startsWith(d.statusText.left(2))) << painted.toStdString();
+        expectStatusReadable(page.get(), row);
+    }
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 0);
+}
+
+// Widths saved by an earlier run: the status column's former first width (80) takes the width
+// the states need, any other width the trader gave it stays.
+TEST_F(EntrustActions, AStoredStatusWidthOfTheFormerFirstWidthTakesTheOneItsStatesNeed)
+{
+    const int fitted = table()->columnWidth(page->entrustColumn(AppEntrustWidget::KeyStatus));
+    ASSERT_GT(fitted, 80);
+    for (int stored : {80, 95}) {
+        QStringList widths;
+        for (int key = 0; key < table()->columnCount(); ++key)
+            widths << QString::number(key == AppEntrustWidget::KeyStatus ? stored : 100);
+        page.reset();
+        setIni(QStringLiteral("HeaderWidth/AppEntrustWidget"), widths.join(QLatin1Char('/')) + QLatin1Char('/'));
+        make();
+        EXPECT_EQ(table()->columnWidth(page->entrustColumn(AppEntrustWidget::KeyStatus)), stored == 80 ? fitted : stored);
+        EXPECT_EQ(table()->columnWidth(page->entrustColumn(AppEntrustWidget::KeyName)), 100);
     }
 }
 

@@ -3,6 +3,7 @@
 // question and each condition-order filter.
 #include "EntrustTestSupport.h"
 #include "TestPictures.h"
+#include "TextRecorder.h"
 
 #include "ChgPriceView.h"
 #include "LineTip.h"
@@ -15,7 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include <QDir>
+#include <QHash>
+#include <QLineEdit>
+#include <QSet>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -40,19 +47,23 @@ protected:
         EXPECT_TRUE(shot.save(file(name))) << name.toStdString();
         return shot.toImage();
     }
-    // Every row in view has its text drawn in its own cells of `columns`: within the row's
-    // rectangle on screen, not beside it.
-    static void expectRowsDrawn(const QImage& shot, QWidget& page, CustomTable* table, const QList<int>& columns,
+    // What one cell of a row must show, from the row's record.
+    using CellText = std::function<QString(int row)>;
+    // Every row in view paints, in each cell `columns` names, the text its record gives and
+    // nothing else: a cell left empty, a wrong figure or a neighbour's fails.
+    static void expectRowsDrawn(QWidget& page, CustomTable* table, const QList<QPair<int, CellText>>& columns,
                                 const std::string& where)
     {
+        const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&page);
         int checked = 0;
         for (int row = 0; row < table->rowCount(); ++row) {
-            for (int column : columns) {
-                const QRect cell = table->visualRect(table->model()->index(row, column));
+            for (const auto& column : columns) {
+                const QRect cell = table->visualRect(table->model()->index(row, column.first));
                 if (!table->viewport()->rect().contains(cell)) continue;
                 const QRect onPage(table->viewport()->mapTo(&page, cell.topLeft()), cell.size());
-                EXPECT_GT(apptradingtest::inkIn(shot, onPage.adjusted(1, 1, -1, -1)), 5)
-                    << where << " row " << row << " column " << column;
+                EXPECT_EQ(apptradingtest::textsWithin(drawn, onPage).join(QLatin1Char('|')).toStdString(),
+                          column.second(row).toStdString())
+                    << where << " row " << row << " column " << column.first;
                 ++checked;
             }
         }
@@ -66,13 +77,23 @@ protected:
     void TearDown() override { LocalMemoryCache::getInstance()->setAccountLoginStatus(false); }
 };
 
+QString t(int n) { return LTranslater::getTranstext(n); }
+
+// Orders of each state, market and side, each with a code and a quantity of its own so a row's
+// cells can be told from its neighbours'; the state texts as the order system's are shown.
 QList<TradeEntrustNodeData> dayOfOrders()
 {
     QList<TradeEntrustNodeData> list;
     const int statuses[] = {2, 3, 4, 5, 6, 7, 1, 8, 9, 4, 2, 5};
+    const char* codes[] = {"AAPL", "00700", "00005", "MSFT", "09988", "600519", "NVDA", "03690", "01810", "TSLA", "601318", "02318"};
+    const char* names[] = {"Apple", "Tencent", "HSBC", "Microsoft", "Alibaba", "Kweichow Moutai", "NVIDIA", "Meituan", "Xiaomi",
+                           "Tesla", "Ping An", "Ping An HK"};
     for (int i = 0; i < 12; ++i) {
         auto d = order(QString::number(5000 + i), statuses[i], i % 3 == 0 ? 9 : (i % 5 == 0 ? 5 : 7), i);
-        d.statusText = LTranslater::getTranstext(i % 2 ? 477 : 476);
+        d.code = QString::fromLatin1(codes[i]);
+        d.name = QString::fromLatin1(names[i]);
+        d.volume = 100 * (i + 1);
+        d.statusText = t(statuses[i] <= 6 ? 74 + statuses[i] : 73 + statuses[i]);
         d.side = i % 2 ? 1 : -1;
         d.openClose = i % 2 ? 1 : 2;
         d.tradedVolume = statuses[i] == 4 ? d.volume : (statuses[i] == 3 ? 40 : 0);
@@ -97,17 +118,33 @@ TEST_F(OrderPageShots, OrdersAndDealsUnderEachFilterAndTheInRowEditor)
     OMSTradeChannelProbe::setDeals(deals);
     page.slotRespEntrustList(QV::RspInfoField{});
     page.slotRespTradeList(QV::RspInfoField{});
+    const QHash<int, QString> market{{9, QStringLiteral("US")}, {7, QStringLiteral("HK")}, {5, QStringLiteral("SH")}};
+    const QList<QPair<int, CellText>> cells = {
+        {page.entrustColumn(AppEntrustWidget::KeyCode),
+         [&](int row) { return page.recordAt(row).code + QLatin1Char('.') + market.value(page.recordAt(row).exchange); }},
+        {page.entrustColumn(AppEntrustWidget::KeyStatus), [&](int row) { return page.recordAt(row).statusText; }},
+        {page.entrustColumn(AppEntrustWidget::KeySide), [&](int row) { return t(page.recordAt(row).side == 1 ? 166 : 167); }},
+        {page.entrustColumn(AppEntrustWidget::KeyVolume), [&](int row) { return QString::number(page.recordAt(row).volume); }},
+    };
+    // All, working, filled, cancelled: the orders of that filter, in their rows.
+    const QStringList filtered[] = {
+        {}, {"00700", "AAPL", "NVDA", "03690", "01810", "601318"}, {"00005", "TSLA"}, {"MSFT", "02318"}};
     for (int f = 0; f < 4; ++f) {
         QTest::mousePress(page.filterButtons().at(f), Qt::LeftButton);
-        const QImage shot = save(page, QStringLiteral("orders-filter-%1").arg(f));
-        expectRowsDrawn(shot, page, page.entrustTable(),
-                        {page.entrustColumn(AppEntrustWidget::KeyCode), page.entrustColumn(AppEntrustWidget::KeyStatus),
-                         page.entrustColumn(AppEntrustWidget::KeySide)},
-                        "filter " + std::to_string(f));
+        save(page, QStringLiteral("orders-filter-%1").arg(f));
+        QStringList shown;
+        for (int row = 0; row < page.entrustTable()->rowCount(); ++row) shown << page.recordAt(row).code;
+        if (f == 0) EXPECT_EQ(shown.size(), 12);
+        else EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()), QSet<QString>(filtered[f].begin(), filtered[f].end())) << f;
+        expectRowsDrawn(page, page.entrustTable(), cells, "filter " + std::to_string(f));
     }
     QTest::mousePress(page.filterButtons().at(0), Qt::LeftButton);
     ChgPriceView* editor = nullptr;
-    for (int r = 0; r < page.entrustTable()->rowCount() && !editor; ++r) editor = page.editorAt(r);
+    int editedRow = -1;
+    for (int r = 0; r < page.entrustTable()->rowCount() && !editor; ++r) {
+        editor = page.editorAt(r);
+        editedRow = r;
+    }
     ASSERT_NE(editor, nullptr);
     for (QPushButton* b : editor->findChildren<QPushButton*>())
         if (b->text() == QLatin1String("+")) QTest::mouseClick(b, Qt::LeftButton);
@@ -120,9 +157,18 @@ TEST_F(OrderPageShots, OrdersAndDealsUnderEachFilterAndTheInRowEditor)
         p.drawPixmap(page.mapFromGlobal(page.priceTip()->pos()), page.priceTip()->grab());
     }
     EXPECT_TRUE(shot.save(file(QStringLiteral("orders-in-row-editor"))));
-    // The editor's popup stands drawn over the page, with its price and buttons.
-    const QRect tip(page.mapFromGlobal(page.priceTip()->pos()), page.priceTip()->size());
-    EXPECT_GT(apptradingtest::inkIn(shot.toImage(), tip), 100);
+    // The editor shows the price one step up, and its popup Cancel on the left, OK on the right,
+    // each on its own button.
+    const TradeEntrustNodeData edited = page.recordAt(editedRow);
+    const QString stepped = edited.exchange == 7 ? QStringLiteral("300.40") : QStringLiteral("300.21");
+    const apptradingtest::TextRecorder row = apptradingtest::TextRecorder::of(&page);
+    EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(row, editor->findChild<QLineEdit*>(), &page)), stepped.toStdString())
+        << edited.code.toStdString() << ": " << row.texts().join(QStringLiteral(" | ")).toStdString();
+    LineTip* tip = page.priceTip();
+    const apptradingtest::TextRecorder popup = apptradingtest::TextRecorder::of(tip);
+    EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(popup, tip->cancelButton(), tip)), t(7).toStdString());
+    EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(popup, tip->okButton(), tip)), t(6).toStdString());
+    EXPECT_LT(tip->cancelButton()->x(), tip->okButton()->x());
     page.priceTip()->cancelButton()->click();
 }
 
@@ -140,10 +186,28 @@ TEST_F(OrderPageShots, CancelAllQuestion)
         if (!dialog) return;
         seen = true;
         drain();
-        const QImage question = dialog->grab().toImage();
-        EXPECT_TRUE(question.save(file(QStringLiteral("cancel-all-question"))));
-        // The question is written in the box.
-        EXPECT_GT(apptradingtest::inkIn(question, QRect(QPoint(0, 0), dialog->size())), 300);
+        EXPECT_TRUE(dialog->grab().save(file(QStringLiteral("cancel-all-question"))));
+        // The box asks about the four working orders (pending, submitted, partly filled) under
+        // its title, and offers its answers each on its own button.
+        const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(dialog);
+        const QString said = drawn.texts().join(QStringLiteral(" | "));
+        std::optional<apptradingtest::DrawnText> question;
+        for (const auto& line : drawn.strings())
+            if (line.text.trimmed() == t(493).arg(4)) question = line;
+        const auto title = drawn.find(t(494));
+        EXPECT_TRUE(question) << said.toStdString();
+        EXPECT_TRUE(title) << said.toStdString();
+        if (question && title) EXPECT_LT(title->at.y(), question->at.y());
+        QStringList answers;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+            if (!b->isVisible() || (b->text() != t(6) && b->text() != t(7))) continue;
+            answers << b->text();
+            EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(drawn, b, dialog)), b->text().toStdString()) << said.toStdString();
+        }
+        QStringList both{t(6), t(7)};
+        answers.sort();
+        both.sort();
+        EXPECT_EQ(apptradingtest::shown(answers), apptradingtest::shown(both)) << said.toStdString();
         dialog->close();
     });
     page.allCancelButton()->click();
@@ -160,6 +224,7 @@ TEST_F(OrderPageShots, ConditionOrdersUnderEachFilter)
     const char states[] = {'0', '0', '1', '2', '2', '3', '4', '5'};
     for (int i = 0; i < 8; ++i) {
         auto d = condition(QStringLiteral("C%1").arg(i), states[i], 1 + i % 5, i);
+        d.code = QStringLiteral("%1").arg(700 + i, 5, 10, QLatin1Char('0'));
         d.offsetValue = d.conditionType == 4 ? 0.015 : 1.5;
         d.side = i % 2 ? 1 : -1;
         d.cancelInfo = states[i] == '3' ? QStringLiteral("trigger price invalid") : QString();
@@ -167,11 +232,21 @@ TEST_F(OrderPageShots, ConditionOrdersUnderEachFilter)
     }
     OMSTradeChannelProbe::setConditions(list);
     page.slotReload();
+    // Waiting or pending, filled, ended: the orders of that filter, each its code and state in
+    // its own row.
+    const QStringList filtered[] = {{"00700", "00701", "00702"}, {"00703", "00704"}, {"00705", "00706", "00707"}};
+    const QHash<int, int> stateText{{'0', 466}, {'1', 467}, {'2', 468}, {'3', 469}, {'4', 79}, {'5', 471}};
+    const QList<QPair<int, CellText>> cells = {
+        {page.column(AppConditionWidget::ColCode), [&](int row) { return page.recordAt(row).code + QStringLiteral(".HK"); }},
+        {page.column(AppConditionWidget::ColState), [&](int row) { return t(stateText.value(page.recordAt(row).status)); }},
+    };
     for (int f = 0; f < 3; ++f) {
         QTest::mousePress(page.filterButtons().at(f), Qt::LeftButton);
-        const QImage shot = save(page, QStringLiteral("conditions-filter-%1").arg(f));
-        // Code and state of every row in view are drawn in their row.
-        expectRowsDrawn(shot, page, page.table(), {0, 2}, "condition filter " + std::to_string(f));
+        save(page, QStringLiteral("conditions-filter-%1").arg(f));
+        QStringList shown;
+        for (int row = 0; row < page.table()->rowCount(); ++row) shown << page.recordAt(row).code;
+        EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()), QSet<QString>(filtered[f].begin(), filtered[f].end())) << f;
+        expectRowsDrawn(page, page.table(), cells, "condition filter " + std::to_string(f));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ButtonLine.h"
 #include "TestPictures.h"
+#include "TextRecorder.h"
 #include "MiniStockSellOrBuyWidget.h"
 #include "SellOrBuyWidget.h"
 
@@ -12,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,6 +42,8 @@ SimulationTradeSellBuyStruct book(double base)
         SimulationTradeSellBuyStruct::Row d = a;
         d.price.value = base - 0.01 * i;
         d.price.text = QString::number(d.price.value, 'f', 2);
+        d.volume.value = a.volume.value + 50; // a side's volume told from the other's
+        d.volume.text = QString::number(d.volume.value);
         b.sell.append(a);
         b.buy.append(d);
     }
@@ -223,20 +227,47 @@ TEST_F(MiniTicket, Screenshots)
     ticket.slotLastTick(last(QStringLiteral("300.00")), Utility::convertKey(tencent.code, tencent.exchange), 2);
     push(tencent, 300.2);
     QCoreApplication::processEvents();
-    const QImage book = ticket.grab().toImage();
-    EXPECT_TRUE(book.save(apptradingtest::picturePath(QStringLiteral("apptrading-ladder.png"))));
-    // The ladder shows its levels' prices and volumes.
-    EXPECT_GT(apptradingtest::inkIn(book, apptradingtest::areaOf(ticket.ladder(), &ticket)), 300);
+    EXPECT_TRUE(ticket.grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-ladder.png"))));
+    // Each level shows the last book's price in its price cell and its volume in its volume
+    // cell, nothing else there; the asks stand above the bids, each side's best next to the other.
+    const SimulationTradeSellBuyStruct shown = ::book(300.2);
+    const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&ticket);
+    SellOrBuyWidget* ladder = ticket.ladder();
+    const auto onTicket = [&](const QRect& cell) { return QRect(ladder->mapTo(&ticket, cell.topLeft()), cell.size()); };
+    for (int i = 0; i < 5; ++i) {
+        for (bool bid : {false, true}) {
+            const LadderLevel level = bid ? ladder->bidLevel(i) : ladder->askLevel(i);
+            const SimulationTradeSellBuyStruct::Row& row = bid ? shown.buy.at(i) : shown.sell.at(i);
+            const std::string at = (bid ? "bid " : "ask ") + std::to_string(i);
+            EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(drawn, onTicket(level.priceCell))), row.price.text.toStdString()) << at;
+            EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(drawn, onTicket(level.volumeCell))), row.volume.text.toStdString()) << at;
+        }
+        if (i > 0) {
+            EXPECT_LT(ladder->askLevel(i).priceCell.bottom(), ladder->askLevel(i - 1).priceCell.top()) << i;
+            EXPECT_GT(ladder->bidLevel(i).priceCell.top(), ladder->bidLevel(i - 1).priceCell.bottom()) << i;
+        }
+    }
+    EXPECT_LT(ladder->askLevel(0).priceCell.bottom(), ladder->bidLevel(0).priceCell.top());
     switchTo(apple);
     ticket.slotLastTick(last(QStringLiteral("10")), Utility::convertKey(apple.code, apple.exchange), 2);
-    for (int kind : {15, 16, 17, 18}) {
-        ticket.setOrderKind(kind, true);
+    // Each condition kind's trigger, from the last price 10 and the kind's ratio, stands in the
+    // trigger's field, alone there; its step buttons beside it.
+    const struct {
+        int kind;
+        const char* trigger;
+    } kinds[] = {{15, "10.00"}, {16, "10.50"}, {17, "10.20"}, {18, "0.100"}};
+    for (const auto& k : kinds) {
+        ticket.setOrderKind(k.kind, true);
         QCoreApplication::processEvents();
-        const QImage shot = ticket.grab().toImage();
-        EXPECT_TRUE(shot.save(apptradingtest::picturePath(QStringLiteral("apptrading-condition-%1.png").arg(kind))));
-        // The condition's trigger entry stands in the picture with its step buttons and field.
-        ASSERT_TRUE(ticket.triggerEdit()->isVisible()) << kind;
-        EXPECT_GT(apptradingtest::inkIn(shot, apptradingtest::areaOf(ticket.triggerEdit(), &ticket)), 20) << kind;
+        EXPECT_TRUE(ticket.grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-condition-%1.png").arg(k.kind))));
+        ButtonLine* trigger = ticket.triggerEdit();
+        ASSERT_TRUE(trigger->isVisible()) << k.kind;
+        const apptradingtest::TextRecorder shot = apptradingtest::TextRecorder::of(&ticket);
+        EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(shot, trigger->getPLineEdit(), &ticket)), std::string(k.trigger))
+            << k.kind << ": " << shot.texts().join(QStringLiteral(" | ")).toStdString();
+        int steps = 0;
+        for (QPushButton* b : trigger->findChildren<QPushButton*>()) steps += b->isVisible() && !b->size().isEmpty();
+        EXPECT_EQ(steps, 2) << k.kind;
     }
 }
 

@@ -159,23 +159,39 @@ TEST_F(Screenshots, PresetsInBothModes)
     presets.updateBuyValues({{200000, 50000, 10}, {5000, 20000}});
     presets.setSellData(3000, 10);
     presets.show();
-    // An enabled cell is filled in the choosing blue with its figure on it; an unset custom
-    // cell is not.
+    // An enabled cell is filled in the choosing blue with its share's title over its figure: the
+    // cash column's from the 5,000 cash buys, the margin column's from the 20,000, the sell
+    // column's from the 3,000 held, each rounded down to the lot; an unset custom cell is not
+    // filled and shows no figure.
     const QColor enabled(66, 139, 249);
-    auto check = [&](const QImage& shot, const std::string& mode) {
-        for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {
-            ASSERT_TRUE(presets.cell(k).enabled) << mode << " " << k;
+    auto check = [&](const QImage& shot, const std::string& mode, const QStringList& figures) {
+        const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&presets);
+        for (int k = 0; k < 12; ++k) {
             const QRect r = presets.cell(k).rect;
-            EXPECT_GT(apptradingtest::pixelsNear(shot, r, enabled, 6), r.width() * r.height() / 2) << mode << " " << k;
-            EXPECT_GT(apptradingtest::inkIn(shot, r), 30) << mode << " " << k;
+            const QStringList inCell = apptradingtest::textsWithin(drawn, r);
+            const std::string at = mode + " " + std::to_string(k) + ": " + inCell.join(QStringLiteral(" | ")).toStdString();
+            if (k % 4 == 3) {
+                EXPECT_EQ(apptradingtest::pixelsNear(shot, r, enabled, 6), 0) << at;
+                continue;
+            }
+            ASSERT_TRUE(presets.cell(k).enabled) << at;
+            EXPECT_GT(apptradingtest::pixelsNear(shot, r, enabled, 6), r.width() * r.height() / 2) << at;
+            ASSERT_EQ(inCell.size(), 2) << at;
+            EXPECT_EQ(inCell.at(0), presets.descriptor(k).title) << at;
+            EXPECT_EQ(inCell.at(1), figures.at(k / 4 * 3 + k % 4)) << at;
         }
-        for (int k : {3, 7, 11}) EXPECT_EQ(apptradingtest::pixelsNear(shot, presets.cell(k).rect, enabled, 6), 0) << mode << " " << k;
     };
-    check(save(presets, QStringLiteral("presets-quantity")), "quantity");
+    check(save(presets, QStringLiteral("presets-quantity")), "quantity",
+          {QStringLiteral("5,000"), QStringLiteral("2,500"), QStringLiteral("1,200"), QStringLiteral("20,000"),
+           QStringLiteral("10,000"), QStringLiteral("5,000"), QStringLiteral("3,000"), QStringLiteral("1,500"),
+           QStringLiteral("700")});
     presets.setAmountMode(true);
     presets.updateBuyValues({{200000, 50000, 10}, {5000, 20000}});
     presets.setSellData(3000, 10);
-    check(save(presets, QStringLiteral("presets-amount")), "amount");
+    check(save(presets, QStringLiteral("presets-amount")), "amount",
+          {QStringLiteral("$50,000.00"), QStringLiteral("$25,000.00"), QStringLiteral("$12,500.00"), QStringLiteral("$200,000.00"),
+           QStringLiteral("$100,000.00"), QStringLiteral("$50,000.00"), QStringLiteral("$30,000.00"), QStringLiteral("$15,000.00"),
+           QStringLiteral("$7,500.00")});
 }
 
 TEST_F(Screenshots, ConfirmationOfEachKind)
@@ -215,7 +231,21 @@ TEST_F(Screenshots, ConfirmationOfEachKind)
         const bool sell = c.lines.value(2) == LTranslater::getTranstext(167);
         EXPECT_EQ(red > 10, buy) << c.name << " red " << red;
         EXPECT_EQ(blue > 10, sell) << c.name << " blue " << blue;
-        EXPECT_GT(apptradingtest::inkIn(shot, body), 500) << c.name;
+        // Each line the form has a place for is written in the body, whole, once: the order
+        // forms' title and five values (six in a condition's), the lending form's title and
+        // four; the side in its colour, the other values in white.
+        const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&dialog);
+        const std::string said = drawn.texts().join(QStringLiteral(" | ")).toStdString();
+        const int places = c.kind == 1 ? 5 : (c.title == LTranslater::getTranstext(583) ? 7 : 6);
+        for (int i = 0; i < places; ++i) {
+            const QString& line = c.lines.at(i);
+            EXPECT_EQ(drawn.texts().count(line), 1) << c.name << " line " << i << " " << line.toStdString() << ": " << said;
+            const auto at = drawn.find(line);
+            if (!at) continue;
+            EXPECT_TRUE(body.contains(at->at.toPoint())) << c.name << " line " << i;
+            const QColor colour = (i == 2 && buy) ? QColor(255, 55, 55) : (i == 2 && sell) ? QColor(0x3B, 0x84, 0xEF) : QColor(Qt::white);
+            if (i > 0) EXPECT_EQ(at->colour.name(), colour.name()) << c.name << " line " << i;
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace apptradingtest {
 
@@ -148,6 +149,26 @@ inline bool drawnWithin(const TextRecorder& drawn, const QString& text, const QW
     for (const DrawnText& s : drawn.strings())
         if (s.text == text && area.contains(s.at.toPoint())) return true;
     return false;
+}
+
+// The strings whose baseline starts inside `area` (in the rendered widget's pixels), in reading
+// order: a cell or field must show its own figure and nothing else.
+inline QStringList textsWithin(const TextRecorder& drawn, const QRect& area)
+{
+    QStringList out;
+    for (const DrawnText& s : drawn.strings())
+        if (area.contains(s.at.toPoint()) && !s.text.trimmed().isEmpty()) out << s.text;
+    return out;
+}
+inline QStringList textsWithin(const TextRecorder& drawn, const QWidget* child, const QWidget* top)
+{
+    return textsWithin(drawn, QRect(child->mapTo(top, QPoint(0, 0)), child->size()));
+}
+
+// A list of strings as a test's message shows it.
+inline std::string shown(const QStringList& texts)
+{
+    return texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace apptradingtest

@@ -1,4 +1,5 @@
 #include "LoginTestSupport.h"
+#include "TextRecorder.h"
 
 #include <SarvikLoglinDilog/AccountSetBase.h>
 #include <SarvikLoglinDilog/CustomLogCombox.h>
@@ -340,14 +341,21 @@ TEST_F(LoginDialogTest, AccountBoxListsReadablyAndKeepsWhatWasTyped)
         view->itemDelegate()->paint(&painter, option, view->model()->index(0, 0));
     }
     EXPECT_NE(row.pixelColor(199, 1), QColor(0x2a, 0x30, 0x39));
-    int light = 0;
-    for (int y = 0; y < row.height(); ++y)
-        for (int x = 0; x < row.width(); ++x)
-            if (row.pixelColor(x, y).lightness() > 150) ++light;
-    EXPECT_GT(light, 20);
-    qApp->setStyleSheet(QString());
+    // The row writes its area's name with its calling code, alone, in a light colour.
     const ReceiveAreaInfoData first = view->model()->index(0, 0).data(Qt::UserRole).value<ReceiveAreaInfoData>();
     EXPECT_FALSE(first.tax_name.isEmpty() && first.area_name.isEmpty());
+    EXPECT_FALSE(first.area_country_code.isEmpty());
+    apptradingtest::TextRecorder written(row.size());
+    {
+        QPainter painter(&written);
+        view->itemDelegate()->paint(&painter, option, view->model()->index(0, 0));
+    }
+    const QString name = LTranslater::lg == 1 ? (first.tax_name_us.isEmpty() ? first.area_name_us : first.tax_name_us)
+                                              : (first.tax_name.isEmpty() ? first.area_name : first.tax_name);
+    ASSERT_EQ(written.strings().size(), 1) << apptradingtest::shown(written.texts());
+    EXPECT_EQ(written.strings().at(0).text.toStdString(), QStringLiteral("%1(%2)").arg(name, first.area_country_code).toStdString());
+    EXPECT_GT(written.strings().at(0).colour.lightness(), 150) << written.strings().at(0).colour.name().toStdString();
+    qApp->setStyleSheet(QString());
 
     // Another area keeps the number and the password typed.
     view->setCurrentIndex(view->model()->index(1, 0));

@@ -2,6 +2,7 @@
 // and the one page request it keeps outstanding whatever the pushes do.
 
 #include "SignalStockFakes.h"
+#include "TextRecorder.h"
 
 #include <SarvikSignalStock/DealTableWidget.h>
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -226,12 +228,31 @@ TEST_F(DealTable, HiddenUsFormBlanksAndShowsAgainWithoutARequest)
     table.show();
     table.subStock(stockOf(QStringLiteral("00700"), 7));
     ASSERT_TRUE(waitUntil([&] { return table.getRows().size() == 5; }));
-    EXPECT_GT(inkIn(grabOver(table), table.rect()), 0);
+    // Each deal writes its time, price and volume on its own line, the lines in the rows' order.
+    const auto expectRowsWritten = [&](const char* when) {
+        const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&table);
+        const std::string said = drawn.texts().join(QStringLiteral(" | ")).toStdString();
+        qreal above = -1;
+        for (const ShowData& row : table.getRows()) {
+            const auto time = drawn.find(row.timeText);
+            ASSERT_TRUE(time) << when << ": " << row.timeText.toStdString() << " missing from " << said;
+            EXPECT_GT(time->at.y(), above) << when << ": out of order";
+            above = time->at.y();
+            for (const QString& figure : {row.priceText, row.volumeText}) {
+                bool beside = false;
+                for (const auto& s : drawn.strings())
+                    beside |= s.text == figure && std::fabs(s.at.y() - time->at.y()) < 3 && s.at.x() > time->at.x();
+                EXPECT_TRUE(beside) << when << ": " << figure.toStdString() << " not on the line of " << row.timeText.toStdString()
+                                    << " in " << said;
+            }
+        }
+    };
+    expectRowsWritten("shown");
     const int reads = centre->pageReads.load();
     table.SetUs(true);
     EXPECT_EQ(inkIn(grabOver(table), table.rect()), 0);
     table.SetUs(false);
-    EXPECT_GT(inkIn(grabOver(table), table.rect()), 0);
+    expectRowsWritten("shown again");
     drainEvents();
     EXPECT_EQ(centre->pageReads.load(), reads);
 }

@@ -1,6 +1,7 @@
 // The purchase panel in both forms and the event calendar under the order-book title.
 
 #include "SignalStockFakes.h"
+#include "TextRecorder.h"
 
 #include "CalendarWidget.h"
 #include "PaintInfoPixmap.h"
@@ -41,8 +42,16 @@ TEST(BuyPowerWidget, EmbeddedFormStacksTheQrCodeUnderThePictures)
     EXPECT_GE(panel.qr()->geometry().top(), panel.info()->geometry().bottom());
     const QImage shot = grabOver(panel);
     saveShot(shot, QStringLiteral("buy-power-embedded"));
-    EXPECT_GT(inkIn(shot, panel.info()->geometry()), 0);
-    EXPECT_GT(inkIn(shot, panel.qr()->geometry()), 0);
+    // The pictures' notes, each title over its text, in the items' order; under the code's
+    // picture its two lines.
+    const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&panel);
+    const std::string said = drawn.texts().join(QStringLiteral(" | ")).toStdString();
+    QStringList notes;
+    for (const auto& item : panel.info()->shownItems()) notes << item.title << item.text;
+    ASSERT_EQ(notes.size(), 6);
+    EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(drawn, panel.info(), &panel)), apptradingtest::shown(notes)) << said;
+    EXPECT_EQ(apptradingtest::shown(apptradingtest::textsWithin(drawn, panel.qr(), &panel)), apptradingtest::shown({tx(310), tx(311)})) << said;
+    EXPECT_GT(inkIn(shot, panel.qr()->geometry()), 0) << "the code's picture";
 }
 
 TEST(BuyPowerWidget, PopupSitsBesideItsPicturesAndDeletesItselfWhenClosed)
@@ -117,7 +126,28 @@ TEST(CalendarWidget, HeightAndVisibilityFollowTheEntries)
         const QPoint inLast(20, calendar.lineHeight() * (c.items.size() - 1) + 2);
         EXPECT_EQ(calendar.tipAt(inLast), c.items.last().first + c.items.last().second);
         EXPECT_TRUE(calendar.tipAt(QPoint(2, 2)).isEmpty());  // left of the hit area
-        EXPECT_GT(inkIn(grabOver(calendar), calendar.rect()), 0);
+        // Each entry on its own line: its date in orange, then its text in full or cut at its
+        // end to the width.
+        const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(&calendar);
+        const std::string said = drawn.texts().join(QStringLiteral(" | ")).toStdString();
+        for (int i = 0; i < c.items.size(); ++i) {
+            const QRect line(0, i * calendar.lineHeight(), calendar.width(), calendar.lineHeight());
+            const QList<apptradingtest::DrawnText> onLine = [&] {
+                QList<apptradingtest::DrawnText> out;
+                for (const auto& s : drawn.strings())
+                    if (line.contains(s.at.toPoint())) out << s;
+                return out;
+            }();
+            // The date ends in a space and the text follows it without a gap: one run.
+            ASSERT_EQ(onLine.size(), 1) << i << ": " << said;
+            const QString date = c.items.at(i).first, text = c.items.at(i).second;
+            ASSERT_TRUE(onLine.at(0).text.startsWith(date)) << i << ": " << said;
+            EXPECT_EQ(onLine.at(0).colour.name(), QStringLiteral("#ffb70a")) << i;
+            const QString shown = onLine.at(0).text.mid(date.size());
+            EXPECT_TRUE(shown == text || (shown.endsWith(QChar(0x2026)) && shown.size() > 1 && text.startsWith(shown.chopped(1))))
+                << i << ": " << shown.toStdString();
+            EXPECT_LE(onLine.at(0).at.x() + onLine.at(0).width, calendar.width()) << i;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // related strip.
 
 #include "SignalStockFakes.h"
+#include "TextRecorder.h"
 
 #include "DishLevel.h"
 #include "DishRelateWidget.h"
@@ -46,6 +47,8 @@
 #include <KLineViewKit/TimerPannal.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <atomic>
 #include <chrono>
@@ -482,8 +485,28 @@ TEST_F(DishPanel, HongKongStockShowsTenLevelsSummaryAndDeals)
     QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
     const QImage shot = panel->grab().toImage();
     shot.save(shotPath(QStringLiteral("dish-hk-ten-levels")));
-    const QRect levelsArea(panel->levelsPanel()->mapTo(panel.get(), QPoint(0, 0)), panel->levelsPanel()->size());
-    EXPECT_GT(inkIn(shot, levelsArea), 1000);
+    // Bids on the left, asks on the right, level by level down from the best: each level's
+    // number, its price and its volume on one line of its half.
+    QWidget* levels = panel->levelsPanel();
+    const apptradingtest::TextRecorder drawn = apptradingtest::TextRecorder::of(levels);
+    const std::string said = drawn.texts().join(QStringLiteral(" | ")).toStdString();
+    const qreal half = levels->width() / 2.0;
+    for (int side = 0; side < 2; ++side) {
+        qreal above = -1;
+        for (int i = 0; i < 10; ++i) {
+            const auto& level = side == 0 ? book.book.bidLevels[i] : book.book.askLevels[i];
+            const std::string at = (side == 0 ? "bid " : "ask ") + std::to_string(i + 1);
+            QStringList line;
+            qreal y = -1;
+            for (const auto& s : drawn.strings())
+                if (s.text == level.priceText && (s.at.x() < half) == (side == 0)) y = s.at.y();
+            ASSERT_GT(y, above) << at << " price missing or out of order: " << said;
+            above = y;
+            for (const auto& s : drawn.strings())
+                if (std::fabs(s.at.y() - y) < 0.5 && (s.at.x() < half) == (side == 0)) line << s.text;
+            EXPECT_EQ(apptradingtest::shown(line), apptradingtest::shown({QString::number(i + 1), level.priceText, level.volumeText})) << at << ": " << said;
+        }
+    }
     qApp->setStyleSheet(QString());
 }
 

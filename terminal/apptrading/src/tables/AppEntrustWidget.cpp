@@ -293,10 +293,17 @@ void AppEntrustWidget::initEntrustHeader()
         m_pEntrustTable->setColumnHeaderAlignment(entrustColumn(key), kEntrustAlign[key]);
     const QList<int> widths = parseWidths(ini.value(QStringLiteral("HeaderWidth/AppEntrustWidget")).toString());
     if (widths.size() == m_pEntrustTable->columnCount()) {
-        for (int key = 0; key < widths.size(); ++key) m_pEntrustTable->setColumnWidth(entrustColumn(key), widths[key]);
+        for (int key = 0; key < widths.size(); ++key) {
+            // Every page saves its widths when it goes: a status width of the former first
+            // width was not the trader's choice, and takes the one its states need.
+            const int w = key == KeyStatus && widths[key] == kEntrustWidth[KeyStatus] ? statusColumnWidth(m_font, widths[key])
+                                                                                       : widths[key];
+            m_pEntrustTable->setColumnWidth(entrustColumn(key), w);
+        }
     } else {
         for (int key = KeyName; key <= KeyClientId; ++key)
-            m_pEntrustTable->setColumnWidth(entrustColumn(key), kEntrustWidth[key]);
+            m_pEntrustTable->setColumnWidth(entrustColumn(key), key == KeyStatus ? statusColumnWidth(m_font, kEntrustWidth[key])
+                                                                                 : kEntrustWidth[key]);
     }
     BlankColumnFill::install(m_pEntrustTable, entrustColumn(KeyStretch));
 }

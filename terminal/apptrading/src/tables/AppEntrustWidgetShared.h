@@ -222,6 +222,20 @@ inline int timeColumnWidth(const QWidget* view, const QFont& font, int width, co
     return qMax(width, QFontMetrics(font).horizontalAdvance(sample) + 2 * (6 + margin) + 2);
 }
 
+// A default width that holds a working order's state with its cancel's or change's beside it
+// ("已报，撤单结果未知"), which the plain default cut; a longer text keeps its beginning, whole
+// in the cell's tip.
+inline int statusColumnWidth(const QFont& font, int width)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (int state : {75, 76, 77}) // pending, submitted, partly filled
+        for (int request : {kTextCancelSent, kTextChangeSent, kTextCancelUnknown, kTextChangeUnknown})
+            widest = qMax(widest, metrics.horizontalAdvance(txt(request).arg(txt(state))));
+    // The cell's label keeps a pixel a side; a few more for the style's own rounding.
+    return qMax(width, widest + 8);
+}
+
 // Parts of a stored width text; empty when any part is not a number.
 inline QList<int> parseWidths(const QString& text)
 {

@@ -74,7 +74,7 @@ void MyCellWidget::setElidedText(const QString& full, const QString& tip)
 void MyCellWidget::applyElision()
 {
     const int room = contentsRect().width() - 2 * margin() - 2;
-    const QString shown = room > 0 ? QFontMetrics(font()).elidedText(m_full, Qt::ElideLeft, room) : m_full;
+    const QString shown = room > 0 ? QFontMetrics(font()).elidedText(m_full, Qt::ElideRight, room) : m_full;
     if (text() != shown) setText(shown);
     QString tip = m_tip;
     if (shown != m_full) tip = m_tip.isEmpty() ? m_full : m_full + QLatin1Char('\n') + m_tip;

@@ -19,8 +19,9 @@ public:
     bool isTipShown() const { return m_showTip; }
     QLabel* mark() const { return m_mark; }
     void reSetSize();
-    // A text that may be wider than the cell: shown cut at its start ("…") to the cell's width,
-    // whole in the tool tip (before `tip`, the cell's own tip, which shows alone otherwise).
+    // A text that may be wider than the cell: shown cut at its end ("…") to the cell's width, so
+    // its beginning (the order's own state) stays, and whole in the tool tip (before `tip`, the
+    // cell's own tip, which shows alone otherwise).
     void setElidedText(const QString& full, const QString& tip);
     QString fullText() const { return m_elided ? m_full : text(); }
     QString ownTip() const { return m_elided ? m_tip : toolTip(); }
