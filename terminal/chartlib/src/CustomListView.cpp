@@ -14,7 +14,11 @@ void CustomListView::updataSize()
 {
     if (m_maxRow <= 0 || !model()) return;
     const int n = model()->rowCount();
-    setFixedHeight(n > 0 ? sizeHintForRow(0) * std::min(n, m_maxRow) : 0);
+    // The rows shown fill the view inside the frame: a height of the rows alone cuts the last
+    // one by the frame and scrolls a list that fits.
+    const QMargins margins = viewportMargins();
+    setFixedHeight(n > 0 ? sizeHintForRow(0) * std::min(n, m_maxRow) + 2 * frameWidth() + margins.top() + margins.bottom()
+                         : 0);
     raise();
 }
 

@@ -161,9 +161,11 @@ TEST(CustomListViewTest, GrowsToItsRowsUpToTheMaximum)
     model.setRows(3);
     const int row = view.sizeHintForRow(0);
     ASSERT_GT(row, 0);
-    EXPECT_EQ(view.height(), 3 * row);
+    // The rows fill the view inside the frame.
+    const int frame = 2 * view.frameWidth();
+    EXPECT_EQ(view.height(), 3 * row + frame);
     model.setRows(8);
-    EXPECT_EQ(view.height(), 5 * row);
+    EXPECT_EQ(view.height(), 5 * row + frame);
     model.setRows(0);
     EXPECT_EQ(view.height(), 0);
 

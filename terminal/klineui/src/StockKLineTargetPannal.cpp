@@ -137,7 +137,11 @@ void StockKLineTargetPannal::findMaxOrMin()
     unitValue = s.unitValue;
     topValue = s.topValue;
     unitGrade = s.unitGrade;
-    decimals = 2;
+    // Counts (volumes and their averages) are written whole until a unit shortens them
+    // ("4801", not "4801.00"), as the time-share's volume axes write them.
+    int widest = -1;
+    for (const MapTargetData& d : targetList) widest = std::max(widest, d.getFomart());
+    decimals = unitGrade == 0 && widest == 0 ? 0 : 2;
 }
 
 void StockKLineTargetPannal::paintEvent(QPaintEvent*)

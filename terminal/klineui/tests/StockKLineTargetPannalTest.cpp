@@ -233,21 +233,27 @@ TEST_F(StockKLineTargetPannalTest, LegendNamesTheUnitsOfItsValues)
     f.write("[Text]\n399=TT\n63=HM\n");
     f.close();
     LTranslater::loadFile(f.fileName());
+    // A count (format 0, as volumes come) is written whole until a unit shortens it; a series
+    // with decimals keeps them.
     struct Case {
         double top;
         const char* unit;
+        int format;
         const char* legend;
     };
     const Case cases[] = {
-        {828300, "SH", "VOL:82.83TTSH"},
-        {3e8, "", "VOL:3.00HM"},
-        {8283, "SH", "VOL:8283.00SH"},
+        {828300, "SH", 0, "VOL:82.83TTSH"},
+        {3e8, "", 0, "VOL:3.00HM"},
+        {8283, "SH", 0, "VOL:8283SH"},
+        {8283, "SH", 2, "VOL:8283.00SH"},
+        {8283.4, "", 0, "VOL:8283"},
     };
     panel.getThreadDrawCompalteArge(window(1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         MapTargetData volume = series(TargetDataRect, "VOL", {c.top / 2, c.top});
         volume.setValueUnit(QString::fromUtf8(c.unit));
+        volume.setFomart(c.format);
         panel.setTargetData({volume});
         QSignalSpy tips(&panel, &StockKLineTargetPannal::sendTargetTooltip);
         render(panel);
@@ -256,4 +262,32 @@ TEST_F(StockKLineTargetPannalTest, LegendNamesTheUnitsOfItsValues)
         ASSERT_EQ(tip.items.size(), 1);
         EXPECT_EQ(tip.items.at(0).text.toStdString(), c.legend);
     }
+}
+
+// The axis writes counts as the legend does: whole under ten thousand, shortened with two
+// decimals above it, whatever the averages drawn with the bars.
+TEST_F(StockKLineTargetPannalTest, CountsLabelWholeUntilAUnitShortensThem)
+{
+    // The axis labels are centred in the right column: the first inked column of it.
+    const auto labelsStart = [this](double top, int format) {
+        MapTargetData volume = series(TargetDataRect, "VOL", std::vector<double>(10, top));
+        volume.setFomart(format);
+        MapTargetData average = series(TargetDataPath, "MAVOL5", std::vector<double>(10, top / 3.0));
+        average.setFomart(format);
+        panel.getThreadDrawCompalteArge(window());
+        panel.setTargetData({volume, average});
+        const QImage img = render(panel);
+        const QColor background = img.pixelColor(600, 100); // nothing drawn there
+        // The grid lines end at the column's first pixel.
+        for (int x = 742; x < 800; ++x)
+            for (int y = 0; y < 190; ++y)
+                if (img.pixelColor(x, y) != background) return x;
+        return 800;
+    };
+    const int counts = labelsStart(4801, 0);
+    const int decimals = labelsStart(4801, 2);
+    EXPECT_LT(counts, 800) << "no label drawn";
+    // ".00" is some 15 px wide: centred, a label without it starts half of that further right.
+    EXPECT_GE(counts - decimals, 5) << "a count is labelled with decimals";
+    EXPECT_EQ(labelsStart(34500, 0), labelsStart(34500, 2));
 }

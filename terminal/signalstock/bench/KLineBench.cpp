@@ -17,6 +17,8 @@
 #include <KLineViewKit/KLinePanal.h>
 #include <KLineViewKit/StockKLineTargetPannal.h>
 
+#include <SarvikChartLib/RefreshPacer.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -165,6 +167,9 @@ void BM_PushedBar(benchmark::State& state)
     for (auto _ : state) {
         l.centre->changeNewestBar(pushed.code, pushed.exchange, k++);
         emit channel->sendDataCenterDy(pushed, 1);
+        QCoreApplication::sendPostedEvents();
+        // The push is taken at the end of its hand-over interval: that moment, now.
+        l.page->liveBarPacer()->flush();
         QCoreApplication::sendPostedEvents();
     }
     state.counters["paints"] = benchmark::Counter(double(counter.paints), benchmark::Counter::kAvgIterations);

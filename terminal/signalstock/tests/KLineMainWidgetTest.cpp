@@ -1,5 +1,7 @@
 #include "KLineFixture.h"
 
+#include "DishSummaryPanel.h"
+#include "DishTitlePanel.h"
 #include "HistoryTimer.h"
 #include "HistoryTimerWindow.h"
 #include "KLineMainWidget.h"
@@ -9,20 +11,32 @@
 #include "TargetTitle.h"
 #include "TargetWidget.h"
 
+#include <SarvikSignalStock/DishWidget.h>
 #include <SarvikSignalStock/KLineMainController.h>
 
+#include <SarvikBLL/DishChannel.h>
+#include <SarvikBLL/HandOverTick.h>
+#include <SarvikCommon/ReceiveNomalHeader.h>
+#include <SarvikCommon/ReceiveTradeCalendar.h>
+#include <SarvikCommon/ResponseJsonTemplate.h>
+
 #include <SarvikBLL/SettingSingleton.h>
+#include <SarvikChartLib/FramePacer.h>
+#include <SarvikChartLib/RefreshPacer.h>
 #include <SarvikChartLib/CustomListView.h>
 
 #include <KLineViewKit/KLinePanal.h>
 #include <KLineViewKit/TimeThumb.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+
+#include <cstring>
 
 namespace {
 
@@ -254,6 +268,96 @@ TEST_F(KLinePageTest, SubscriptionsBalanceThroughShowSwitchHideShowAndClose)
     ASSERT_TRUE(waitUntil([&] { return centre->klineSubs(QStringLiteral("09988"), 7) == 1; }));
     page.reset();
     EXPECT_EQ(centre->klineSubs(QStringLiteral("09988"), 7), 0);
+}
+
+// The page's header and its chart over one stream of pushes, as the stock page shows them side
+// by side: the price a push brought shows in both in the same hand-over tick, so midway between
+// two ticks today's bar closes at the header's price. Windows paint at the terminal's frame of a
+// terminal nobody works in (five a second), as they do under the eyes of someone comparing them.
+TEST_F(KLinePageTest, TodaysBarClosesAtTheHeadersPriceInEveryHandOverTick)
+{
+    NoRememberedLevels levels;
+    DishWebCalls web;
+    web.status = [](const QString&, const QString&, StockRelateInfo* r) { *r = StockRelateInfo(); };
+    web.calendar = [](const QString&, const QString&, ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar>&) {};
+    web.profile = [](StockProfile*, const QString&, const QString&) {};
+    DishWidget header(true, nullptr, nullptr, new DishChannel(centre.get(), web), [](int, bool) { return true; },
+                      centre.get());
+    header.resize(header.width(), 900);
+    header.setActivate(true);
+    StockSearch stock = stockOf(QStringLiteral("00700"), 7, QStringLiteral("N00700"));
+    stock.instrumentType = 1;
+    header.customStock(stock);
+    header.show();
+    load();
+    ASSERT_TRUE(waitUntil([&] { return header.acceptsAnswers(); }));
+
+    const IQuoteDataCenter::Key key = Utility::convertKey(QStringLiteral("00700"), 7);
+    std::vector<KlineInner>& bars = centre->bars[FakeQuoteCentre::keyText(key)];
+    ASSERT_FALSE(page->chartPanel()->shownBars().isEmpty());
+    ASSERT_EQ(page->chartPanel()->shownBars().lastKey(), bars.back().time);
+    FramePacer frames(FramePacer::kUnattendedFrameMs);
+    qApp->installEventFilter(&frames);
+    int step = 0;
+    // A push as the centre makes it: today's bar takes the snapshot's price, then both are
+    // announced from the quote client's thread. The bars are changed here, on the thread that
+    // reads them.
+    auto push = [&] {
+        const double last = 10.0 + 0.01 * (++step % 40);
+        KlineInner& today = bars.back();
+        today.close = float(last);
+        today.high = std::max(today.high, today.close);
+        today.low = std::min(today.low, today.close);
+        ExtQuote q;
+        q.tick.key = key;
+        q.tick.last = last;
+        q.tick.preClose = 10.0;
+        q.tick.tradingPhase = 2;
+        std::strcpy(q.tick.timeInfo, "Trading 10:00");
+        centre->getInstrumentInfo(QStringLiteral("00700"), 7, q.info);
+        FakeQuoteCentre::onProducerThread([&] {
+            centre->sigKLineChanged(key, 1);
+            centre->sigSnapshot(q);
+        });
+    };
+    const auto headerPrice = [&] { return header.summaryPanel()->title()->lastText().toDouble(); };
+    const auto barClose = [&] { return double(page->chartPanel()->shownBars().last().close); };
+
+    // Pushes every 20 ms for two seconds, none within 10 ms of a tick of the grid (a push that
+    // lands on a tick may reach one view in it and the other in the next, as on any screen);
+    // in the middle of each interval both views are compared.
+    const int interval = RefreshPacer::kDefaultIntervalMs;
+    const qint64 until = HandOverTick::nowMs() + 2000;
+    qint64 nextPush = HandOverTick::nowMs();
+    qint64 lastSample = -1;
+    int samples = 0;
+    QStringList disagreements;
+    while (HandOverTick::nowMs() < until) {
+        const qint64 now = HandOverTick::nowMs();
+        const qint64 phase = now % interval;
+        if (now >= nextPush && phase >= 10 && phase <= interval - 10) {
+            push();
+            nextPush = now + 20;
+        }
+        const qint64 tick = now - phase;
+        if (phase >= interval / 2 && tick != lastSample && step > 0) {
+            lastSample = tick;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            ++samples;
+            if (std::abs(headerPrice() - barClose()) > 0.0005)
+                disagreements << QStringLiteral("%1 ms: header %2, bar %3")
+                                     .arg(phase)
+                                     .arg(header.summaryPanel()->title()->lastText())
+                                     .arg(barClose(), 0, 'f', 2);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    EXPECT_GE(samples, 15);
+    EXPECT_TRUE(disagreements.isEmpty()) << disagreements.size() << " of " << samples << ": "
+                                         << disagreements.join(QStringLiteral("; ")).toStdString();
+    header.hide();
+    header.setActivate(false);
+    qApp->removeEventFilter(&frames);
 }
 
 TEST(KLineMainWidget, OnlyAbsoluteHttpAndHttpsLinksOpen)

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -322,6 +323,41 @@ TEST(NewsList, WindowListsAtMostSixRowsAndFollowsAnotherModelsIndex)
     EXPECT_EQ(changed.last().at(0).value<QModelIndex>().row(), 4);
     window.loadModelData({});
     EXPECT_EQ(window.model()->rowCount(), 0);
+}
+
+// The news window is as tall as its rows up to six: each row shows whole, a short list needs no
+// scroll bar, and a longer one scrolls down to its last row, whole too.
+TEST(NewsList, WindowRowsShowWholeAndALongListScrollsToItsLastRow)
+{
+    for (const int count : {3, 6, 9}) {
+        SCOPED_TRACE(count);
+        NewsWindow window;
+        QList<UINewsModel> items;
+        for (int i = 0; i < count; ++i)
+            items.append(newsItem(QStringLiteral("item %1").arg(i), QStringLiteral("https://n.test/%1").arg(i)));
+        window.loadModelData(items);
+        window.resize(400, 300);
+        window.show();
+        CustomListView* list = window.list();
+        const auto wholeRows = [&] {
+            QCoreApplication::processEvents();
+            const QRect port = list->viewport()->rect();
+            int whole = 0;
+            for (int r = 0; r < count; ++r) {
+                const QRect item = list->visualRect(window.model()->index(r, 0));
+                if (!item.intersects(port)) continue;
+                EXPECT_TRUE(port.contains(item)) << "row " << r << " " << item.top() << ".." << item.bottom()
+                                                 << " in a view " << port.height() << " high";
+                ++whole;
+            }
+            return whole;
+        };
+        EXPECT_EQ(wholeRows(), std::min(count, 6));
+        EXPECT_EQ(list->verticalScrollBar()->isVisible(), count > 6);
+        list->scrollToBottom();
+        EXPECT_EQ(wholeRows(), std::min(count, 6));
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(window.model()->index(count - 1, 0))));
+    }
 }
 
 } // namespace

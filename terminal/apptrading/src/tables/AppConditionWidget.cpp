@@ -1,5 +1,6 @@
 #include "AppConditionWidget.h"
 
+#include "BlankColumnFill.h"
 #include "ElidedCellTips.h"
 #include "GoneOrdersNotice.h"
 #include "MyCellWidget.h"
@@ -225,13 +226,13 @@ void AppConditionWidget::initHeader()
     m_pTable->setColumnCount(Columns);
     const QString order = ini.value(QStringLiteral("HeaderOrder/AppConditionWidget")).toString();
     m_pTable->setHeader(m_pHeaderOrder->getOrderHeader(headers(), order));
-    m_pTable->horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < ColInfo; ++c) {
         m_pTable->setColumnHeaderAlignment(column(c), kAlign[c]);
         m_pTable->setColumnWidth(column(c), kWidth[c]);
     }
     m_pTable->setColumnHeaderAlignment(column(ColInfo), kRight);
     fitFixedTexts();
+    BlankColumnFill::install(m_pTable, column(ColStretch));
 }
 
 void AppConditionWidget::fitFixedTexts()

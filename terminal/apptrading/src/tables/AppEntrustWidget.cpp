@@ -1,6 +1,7 @@
 #include "AppEntrustWidget.h"
 
 #include "AppEntrustWidgetShared.h"
+#include "BlankColumnFill.h"
 #include "CellPlacingDelegate.h"
 #include "ChgPriceView.h"
 #include "ElidedCellTips.h"
@@ -288,7 +289,6 @@ void AppEntrustWidget::initEntrustHeader()
     m_pEntrustTable->setColumnCount(EntrustColumns);
     const QString order = ini.value(QStringLiteral("HeaderOrder/AppEntrustWidget")).toString();
     m_pEntrustTable->setHeader(m_pEntrustHeaderOrder->getOrderHeader(entrustHeaders(), order));
-    m_pEntrustTable->horizontalHeader()->setStretchLastSection(true);
     for (int key = 0; key < KeyStretch; ++key)
         m_pEntrustTable->setColumnHeaderAlignment(entrustColumn(key), kEntrustAlign[key]);
     const QList<int> widths = parseWidths(ini.value(QStringLiteral("HeaderWidth/AppEntrustWidget")).toString());
@@ -305,6 +305,7 @@ void AppEntrustWidget::initEntrustHeader()
             m_pEntrustTable->setColumnWidth(entrustColumn(key), key == KeyStatus ? statusColumnWidth(m_font, kEntrustWidth[key])
                                                                                  : kEntrustWidth[key]);
     }
+    BlankColumnFill::install(m_pEntrustTable, entrustColumn(KeyStretch));
 }
 
 void AppEntrustWidget::initTradeHeader()

@@ -1,5 +1,6 @@
 #include "AppHistoryWidget.h"
 
+#include "BlankColumnFill.h"
 #include "ElidedCellTips.h"
 #include "ExportWorkbook.h"
 #include "MyCellWidget.h"
@@ -306,7 +307,6 @@ void AppHistoryWidget::initTable(CustomTable* table, TableHeaderOrder* order, co
     const QString orderKey = QStringLiteral("HeaderOrder/") + QLatin1String(key);
     const QString stored = ini.contains(orderKey) ? ini.value(orderKey).toString() : QString();
     table->setHeader(order->getOrderHeader(titles, stored));
-    table->horizontalHeader()->setStretchLastSection(true);
     const QString w = ini.value(QStringLiteral("HeaderWidth/") + QLatin1String(key)).toString();
     for (int d = 0; d < titles.size() - 1; ++d) {
         const bool left = std::find(leftColumns, leftColumns + leftCount, d) != leftColumns + leftCount;
@@ -319,6 +319,7 @@ void AppHistoryWidget::initTable(CustomTable* table, TableHeaderOrder* order, co
         for (int d = 0; d < titles.size() - 1; ++d)
             if (widths[d] > 0) table->setColumnWidth(order->getLogicalColumn(d), widths[d]);
     }
+    BlankColumnFill::install(table, order->getLogicalColumn(titles.size() - 1));
 }
 
 void AppHistoryWidget::saveWidths(CustomTable* table, TableHeaderOrder* order, const char* key)

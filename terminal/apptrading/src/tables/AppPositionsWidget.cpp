@@ -1,6 +1,7 @@
 #include "AppPositionsWidget.h"
 
 #include "AppPositionsValuation.h"
+#include "BlankColumnFill.h"
 #include "ElidedCellTips.h"
 #include "ExportWorkbook.h"
 #include "PositionInfoWidget.h"
@@ -331,7 +332,6 @@ void AppPositionsWidget::setUpHeader()
     const QString orderKey = QStringLiteral("HeaderOrder/%1").arg(QLatin1String(kPosTableKey));
     const QString order = ini.contains(orderKey) ? ini.value(orderKey).toString() : QString();
     m_pTable->setHeader(m_pHeaderOrder->getOrderHeader(m_titles, order));
-    m_pTable->horizontalHeader()->setStretchLastSection(true);
     for (int key = 0; key < kPosColumns - 1; ++key)
         m_pTable->setColumnHeaderAlignment(tableColumnOf(key), key < 2 ? kPosLeft : kPosRight);
 
@@ -344,6 +344,7 @@ void AppPositionsWidget::setUpHeader()
         const int defaults[] = {100, 250, 150, 160, 150, 150, 150, 150, 150};
         for (int key = 0; key < 9; ++key) m_pTable->setColumnWidth(tableColumnOf(key), defaults[key]);
     }
+    BlankColumnFill::install(m_pTable, tableColumnOf(kPosColumns - 1));
 }
 
 void AppPositionsWidget::saveWidths()

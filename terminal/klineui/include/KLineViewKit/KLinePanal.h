@@ -28,6 +28,8 @@ public:
     void setTargetData(const QList<MapTargetData>& list);
     void setCross(bool cross);
     bool getIscross() const { return iscross; }
+    // The bars drawn, by time.
+    const QMap<QDateTime, KLineData>& shownBars() const { return klineData; }
     void SetPText(const QString& text) { pText = text; }
     void setRedisUp(bool redIsUp);
     void clearUI() override;

@@ -94,9 +94,10 @@ KLineMainWidget::KLineMainWidget(QWidget*) : QWidget(nullptr)
     connect(klinePanel, &KLinePanal::sendTargetTooltip, titleBar, &TargetTitle::setTooltip);
     connect(controller, &KLineMainController::sendToUIMineNews, newsPanel, &InformationPanal::setInformation);
     connect(controller, &KLineMainController::sendClearUI, this, [this] { clearUI(); });
-    // Live bars come with every push; the chart takes them at most four times a second (the
-    // whole chart is drawn again for them), each time with every bar time that came meanwhile.
-    liveBars = new RefreshPacer([this] { addPendingBarTimes(); }, this, 250);
+    // Live bars come with every push; the chart takes them once a hand-over interval, each time
+    // with every bar time that came meanwhile, on the ticks the header and the book take the
+    // same pushes: today's bar closes at the header's price in every frame.
+    liveBars = new RefreshPacer([this] { addPendingBarTimes(); }, this);
     connect(controller, &KLineMainController::sendDyTimeList, this, [this](const QList<QDateTime>& times) {
         pendingBarTimes += times;
         liveBars->request();
@@ -314,11 +315,21 @@ void KLineMainWidget::addPendingBarTimes()
     const QList<QDateTime> times = std::move(pendingBarTimes);
     pendingBarTimes.clear();
     navigator->addStockTime(times);
+    // The navigator lays its window out as it paints, a frame later (a fifth of a second while
+    // nobody works in the terminal), when the header has long shown the push: the bars of the
+    // window shown are taken now, in the tick the header takes it, and that layout only moves
+    // the window if a new bar needs room.
+    if (windowCount > 0 && windowStart.isValid()) {
+        barsTakenAtTick = false;
+        onVisibleWindow(windowStart, windowCount);
+        barsTakenAtTick = true;
+    }
 }
 
 void KLineMainWidget::dropPendingBarTimes()
 {
     pendingBarTimes.clear();
+    barsTakenAtTick = false;
     liveBars->cancel();
     // Another stock or period: its first live bars are shown at once, not at the end of an
     // interval the previous one opened.
@@ -336,11 +347,22 @@ void KLineMainWidget::clearUI()
 
 void KLineMainWidget::onVisibleWindow(const QDateTime& start, int count)
 {
+    // The layout that follows a tick's bars announces the same window: its bars were just
+    // taken, and a push since then has asked for the next tick.
+    const bool taken = barsTakenAtTick && start == windowStart && count == windowCount;
+    barsTakenAtTick = false;
     windowStart = start;
     windowCount = count;
-    QMap<QDateTime, KLineData> bars;
-    controller->getCurrentMap(start, count, bars);
-    klinePanel->setKLineData(bars);
+    if (taken) {
+        klinePanel->setKLineData(shownBars);
+        klinePanel->setTargetData(shownMainSeries);
+        firstSubChart->setTargetData(shownSubSeries[0]);
+        secondSubChart->setTargetData(shownSubSeries[1]);
+        return;
+    }
+    shownBars.clear();
+    controller->getCurrentMap(start, count, shownBars);
+    klinePanel->setKLineData(shownBars);
     updateMainTarget();
     updateSubChart(firstSubChart);
     updateSubChart(secondSubChart);
@@ -527,7 +549,8 @@ void KLineMainWidget::leaveEvent(QEvent*)
 
 void KLineMainWidget::updateMainTarget()
 {
-    QList<MapTargetData> list;
+    QList<MapTargetData>& list = shownMainSeries;
+    list.clear();
     controller->getTarget(TargetTypeEnum(mainTargetType), windowStart, windowCount, list);
     mainTargetName = list.isEmpty() ? QString() : list.last().getDisplyName();
     klinePanel->setTargetData(list);
@@ -535,7 +558,8 @@ void KLineMainWidget::updateMainTarget()
 
 void KLineMainWidget::updateSubChart(TargetPannal* sub)
 {
-    QList<MapTargetData> list;
+    QList<MapTargetData>& list = shownSubSeries[sub == firstSubChart ? 0 : 1];
+    list.clear();
     controller->getTarget(sub->targetType(), windowStart, windowCount, list);
     sub->setTargetData(list);
 }

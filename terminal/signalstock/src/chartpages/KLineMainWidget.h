@@ -9,9 +9,13 @@
 
 #include <KLineViewKit/AxisRecords.h>
 #include <KLineViewKit/IClear.h>
+#include <KLineViewKit/KLineRecords.h>
+#include <KLineViewKit/TargetRecords.h>
 #include <KLineViewKit/NewsRecords.h>
 
 #include <QDateTime>
+#include <QList>
+#include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -56,6 +60,8 @@ public:
     TargetPannal* firstSub() const { return firstSubChart; }
     TargetPannal* secondSub() const { return secondSubChart; }
     TargetWidget* selector() const { return targetSelector; }
+    // What paces the live bars onto the chart.
+    RefreshPacer* liveBarPacer() const { return liveBars; }
     HistoryTimerWindow* historyTimerWindow() const { return historyWindow; }
     // The notice drawn over the chart (beta build, missing quote right), as the last stock set it.
     const QString& prompt() const { return shownPrompt; }
@@ -144,6 +150,12 @@ private:
     bool newsVisible = true;
     QDateTime windowStart;
     int windowCount = 0;
+    // The bars and series of the window, as last taken from the channel.
+    QMap<QDateTime, KLineData> shownBars;
+    QList<MapTargetData> shownMainSeries;
+    QList<MapTargetData> shownSubSeries[2];
+    // The bars were taken at a live-bar tick and the navigator's layout is still to follow.
+    bool barsTakenAtTick = false;
     QWidget* argsWindow = nullptr;
     QPointer<QMenu> contextMenu;
     QMenu* subChartMenu = nullptr;

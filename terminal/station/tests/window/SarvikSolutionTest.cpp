@@ -25,6 +25,7 @@
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/Initialize.h>
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
@@ -856,6 +857,17 @@ TEST(SarvikSolution, ACoveringWindowLeavesTheTradingPageNothingToScrollSideways)
         // The low screen's page scrolls down to its table, beside the bar that brought the fault.
         if (c.scrollsDown) EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
         else EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        // Nor does the table shown below (positions): its columns fit a wide screen, and its blank
+        // last column takes what they leave and no more.
+        if (area == wide) {
+            int tables = 0;
+            for (CustomTable* table : trading->findChildren<CustomTable*>()) {
+                if (!table->isVisible()) continue;
+                ++tables;
+                EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << "a table " << table->viewport()->width() << " wide";
+            }
+            EXPECT_GE(tables, 1);
+        }
         if (area == wide && std::string(c.name) == "dark") {
             window->setGeometry(QRect(100, 50, 1300, 800));
             QCoreApplication::processEvents();
