@@ -591,6 +591,23 @@ TEST_F(TradingPageBackend, AnUnlockAfterTheIdleLockShowsThePositionsAndFundsAgai
     drainEvents();
     p.tradingPanel()->refreshQuantities(false);
     EXPECT_FALSE(p.tradingPanel()->positionKnown()) << "an answer after the lock";
+    // The order system's session stays open through the lock, and a fill meanwhile has the
+    // positions and funds asked again: their answers do not bring the account back on screen.
+    int positionAnswers = 0, fundsAnswers = 0;
+    OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+    QObject context;
+    QObject::connect(channel, &OMSTradeChannel::sigRespPositionList, &context, [&] { ++positionAnswers; },
+                     Qt::QueuedConnection);
+    QObject::connect(channel, &OMSTradeChannel::sigRtnAssets, &context, [&] { ++fundsAnswers; },
+                     Qt::QueuedConnection);
+    const TradePositionReqData request{QString::fromStdString(user.fundsAccount)};
+    channel->reqPositionList(request);
+    channel->reqAssets();
+    ASSERT_TRUE(waitUntil([&] { return positionAnswers > 0 && fundsAnswers > 0; })) << "no answers while locked";
+    drainEvents();
+    ASSERT_FALSE(channel->getPositionList().isEmpty()) << "the session's positions answer is empty";
+    EXPECT_EQ(p.tablePanel()->positionsPage()->table()->rowCount(), 0) << "positions shown while locked";
+    expectNoAccountShown(p, QString::fromStdString(user.fundsAccount), "answers while locked");
 
     pressLogin();
     ASSERT_TRUE(typeTradePassword(user.tradePassword));

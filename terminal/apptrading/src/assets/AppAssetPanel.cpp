@@ -6,6 +6,7 @@
 #include <QV/Base/Common/LogFew.h>
 #include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Common/Utils.h>
+#include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/Utility.h>
@@ -32,7 +33,12 @@ const char* const kLog = "";
 
 AppAssetPanel::AppAssetPanel(QWidget* parent) : TradingBaseWidget(parent)
 {
-    m_sessionOpen = [] { return !OMSTradeChannel::getInstance()->getAssets().isEmpty(); };
+    // The order system's session outlives the trading lock: funds answered while locked (a fill
+    // has them asked again) stay off screen until the unlock asks for them afresh.
+    m_sessionOpen = [] {
+        return LocalMemoryCache::getInstance()->getAccountLoginStatus() &&
+               !OMSTradeChannel::getInstance()->getAssets().isEmpty();
+    };
     const int s = ScreensDpi::getInstance().getFontsize();
     const int T = titleHeight();
 

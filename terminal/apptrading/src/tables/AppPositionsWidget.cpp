@@ -253,7 +253,7 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
     // Funds answers follow every order event; the positions are asked again only when one of
     // those events can have moved them (a fill, a sell order) or the funds were asked outright.
     connect(channel, &OMSTradeChannel::sigAssetsUpdated, this, [this, channel] {
-        if (channel->takePositionsMoved()) reqTableData();
+        if (channel->takePositionsMoved() && !m_accountDropped) reqTableData();
     });
 
     // A signal under way on a quote thread may still call a handler after its connection
@@ -426,6 +426,7 @@ void AppPositionsWidget::setQueryIntervals(int gapMs, int answerLimitMs)
 void AppPositionsWidget::setTradeLogin(bool on)
 {
     m_bTradeLogin = on;
+    m_accountDropped = !on;
     if (on) {
         m_refreshTimer.start();
     } else {
@@ -458,7 +459,9 @@ void AppPositionsWidget::reSetSize()
 
 void AppPositionsWidget::slotRespTradePosition(const QV::RspInfoField& info)
 {
-    if (info.ErrorID != 0) {
+    // Locked (or logged out), the page shows no account: an answer of the session still open
+    // fills nothing, and the unlock asks again.
+    if (info.ErrorID != 0 || m_accountDropped) {
         onQueryAnswered();
         return;
     }

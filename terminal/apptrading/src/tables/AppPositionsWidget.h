@@ -170,6 +170,9 @@ private:
     QHash<QString, QString> m_quoteKeys;
     QHash<QString, double> m_pushedPrices;
     std::atomic<bool> m_bTradeLogin{false}; // also read by the quote thread's re-subscription
+    // Set when the page dropped the account (lock, logout): answers of the session still open
+    // fill nothing until the next login. A page not yet logged in takes what it is handed.
+    bool m_accountDropped = false;
     ShieldSpritKeyFilter* m_pKeyFilter = nullptr;
     QLabel* m_pSearchIcon = nullptr;
     QLineEdit* m_pSearchEdit = nullptr;
