@@ -576,7 +576,10 @@ void SarvikSolution::applyPowerChange(int command)
 void SarvikSolution::onTradeOver(const TradeOverInfoData& fill)
 {
     auto* system = SystemSingleton::getInstance();
-    if (system->getMessTrade()) emit sigBargain(fillNoticePoint(), fill);
+    // The lock keeps the order system's session, so fills still come in while the account is
+    // hidden: a locked terminal only sounds them; the deals list shows them after the unlock.
+    const bool accountShown = LocalMemoryCache::getInstance()->getAccountLoginStatus();
+    if (accountShown && system->getMessTrade()) emit sigBargain(fillNoticePoint(), fill);
     else if (system->getSoundTrade()) emit sigSounds();
 }
 

@@ -21,6 +21,7 @@
 #include "window/UserTooltip.h"
 
 #include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/SystemSingleton.h>
@@ -448,20 +449,23 @@ TEST(SarvikSolution, ADropDownOpensOnItsFirstClickWhileAnotherIsOpen)
         }
 }
 
-TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothing)
+TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothingAndALockedPageOnlySounds)
 {
     Fixture f;
     auto window = f.make();
     int plays = 0;
     window->bargainMessage()->setSoundOutput([&] { ++plays; });
     struct Case {
+        bool loggedIn; // false: the trading page is locked, its order-system session kept
         bool notices;
         bool sound;
         int bargains;
         int sounds;
     };
-    for (const Case c : {Case{true, true, 1, 0}, Case{true, false, 1, 0}, Case{false, true, 0, 1}, Case{false, false, 0, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.notices << c.sound);
+    for (const Case c : {Case{true, true, true, 1, 0}, Case{true, true, false, 1, 0}, Case{true, false, true, 0, 1},
+                         Case{true, false, false, 0, 0}, Case{false, true, true, 0, 1}, Case{false, true, false, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.loggedIn << c.notices << c.sound);
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(c.loggedIn);
         SystemSingleton::getInstance()->setMessTrade(c.notices);
         SystemSingleton::getInstance()->setSoundTrade(c.sound);
         QSignalSpy bargains(window.get(), &SarvikSolution::sigBargain);
@@ -481,11 +485,12 @@ TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothing)
             EXPECT_EQ(bargains[0][1].value<TradeOverInfoData>().tradeId, QStringLiteral("T-1"));
         }
         // The fill notice shows itself for a notice and plays the sound when it is on.
-        EXPECT_EQ(window->bargainMessage()->isVisible(), c.notices);
+        EXPECT_EQ(window->bargainMessage()->isVisible(), c.bargains == 1);
         EXPECT_EQ(plays, c.sound ? 1 : 0);
         window->bargainMessage()->hide();
         plays = 0;
     }
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
 }
 
 // The fill notice opens inside the window, clear of the corner a resize is taken by and of the
@@ -499,6 +504,7 @@ TEST(SarvikSolution, TheFillNoticeStandsClearOfTheResizeCornerAndTheLineList)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     SystemSingleton::getInstance()->setMessTrade(true);
     SystemSingleton::getInstance()->setSoundTrade(false);
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
     BargainMessage* notice = window->bargainMessage();
     BottomWidget* bar = window->bottomWidget();
     for (const QSize size : {window->minimumSize(), QSize(1600, 900)}) {
@@ -554,6 +560,7 @@ TEST(SarvikSolution, TheFillNoticeStandsClearOfTheResizeCornerAndTheLineList)
         EXPECT_EQ(asked.count(), 1);
     }
     notice->hide();
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
 }
 
 TEST(SarvikSolution, SettingsOpenOnTheAskedPageAndTheTradingPageRereadsThem)
