@@ -939,7 +939,10 @@ TEST_F(EntrustActions, AStatusWithItsRequestsStateIsPaintedFromItsBeginning)
     for (const QString& id : {QStringLiteral("O1"), QStringLiteral("O2")})
         page->buttonsAt(page->rowOfOrder(id))->revokeButton()->click();
     settle();
-    ASSERT_EQ(cancelledIds(), (QStringList{QStringLiteral("O1"), QStringLiteral("O2")}));
+    // The two cancels leave on the page's workers, in either order.
+    QStringList sent = cancelledIds();
+    sent.sort();
+    ASSERT_EQ(sent, (QStringList{QStringLiteral("O1"), QStringLiteral("O2")}));
     const struct {
         const char* step;
         int request;
