@@ -48,11 +48,11 @@ TEST(DishClose, ClosingAnIdlePanelEndsItsChannelBeforeReturning)
     panel->setActivate(true);
     panel->customStock(stockOf(QStringLiteral("00700"), 7));
     panel->show();
-    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers(); }));
+    // The subscription goes out from the channel's worker: closed after it, the close must end it.
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && centre.totalAdds() > 0; }));
     panel.reset();
     EXPECT_TRUE(channelGone.load());
     std::string why;
-    EXPECT_GT(centre.totalAdds(), 0);
     EXPECT_TRUE(centre.balanced(&why)) << why;
 }
 
